@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QMetaObject>
+
+#include <coroutine>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <type_traits>
+#include <variant>
+
+namespace ks {
+
+// A one-shot result that a coroutine can await and a callback can settle. The awaiting
+// coroutine resumes from the event loop, never inside the callback that settled it, so a
+// socket handler or a stream dispatch is never re-entered by the code that waited.
+template <typename T = void>
+class Completer {
+    using Value = std::conditional_t<std::is_void_v<T>, std::monostate, T>;
+
+    struct State {
+        std::optional<Value> value;
+        std::exception_ptr error;
+        std::coroutine_handle<> waiter;
+        bool completed = false;
+
+        void settle() {
+            completed = true;
+            if (auto handle = std::exchange(waiter, {})) {
+                QMetaObject::invokeMethod(
+                    QCoreApplication::instance(), [handle] { handle.resume(); }, Qt::QueuedConnection);
+            }
+        }
+    };
+
+public:
+    template <typename U = T>
+    requires(!std::is_void_v<U>) void complete(U value) {
+        if (!state_->completed) {
+            state_->value = std::move(value);
+            state_->settle();
+        }
+    }
+
+    template <typename U = T>
+    requires std::is_void_v<U>
+    void complete() {
+        if (!state_->completed) {
+            state_->value = std::monostate{};
+            state_->settle();
+        }
+    }
+
+    void completeError(std::exception_ptr error) {
+        if (!state_->completed) {
+            state_->error = std::move(error);
+            state_->settle();
+        }
+    }
+
+    bool isCompleted() const { return state_->completed; }
+
+    auto operator co_await() const {
+        struct Awaiter {
+            std::shared_ptr<State> state;
+            bool await_ready() const noexcept { return state->completed; }
+            void await_suspend(std::coroutine_handle<> handle) noexcept { state->waiter = handle; }
+            T await_resume() {
+                if (state->error) {
+                    std::rethrow_exception(state->error);
+                }
+                if constexpr (!std::is_void_v<T>) {
+                    return std::move(*state->value);
+                }
+            }
+        };
+        return Awaiter{state_};
+    }
+
+private:
+    std::shared_ptr<State> state_ = std::make_shared<State>();
+};
+
+} // namespace ks

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QByteArray>
+#include <QtGlobal>
+
+#include <array>
+
+namespace ks {
+
+// A checksum over a list of bytes; both kinds fit in 16 bits.
+class Crc {
+public:
+    virtual ~Crc() = default;
+
+    virtual quint16 calculate(const QByteArray &bytes) const = 0;
+
+    // Throws CrcException when the checksum of bytes differs from expected.
+    void verify(const QByteArray &bytes, quint16 expected) const;
+};
+
+// CRC-16/XMODEM, four bits at a time: the devices' bootloader computes it this way.
+class Crc16 : public Crc {
+public:
+    quint16 calculate(const QByteArray &bytes) const override;
+
+private:
+    static constexpr std::array<quint16, 16> table_ = [] {
+        std::array<quint16, 16> t{};
+        for (quint16 i = 0; i < t.size(); ++i) {
+            t[i] = static_cast<quint16>(i * 0x1021);
+        }
+        return t;
+    }();
+};
+
+// The two's complement of the byte sum, so that bytes plus checksum add up to 0 mod 256.
+class Crc8 : public Crc {
+public:
+    quint16 calculate(const QByteArray &bytes) const override;
+};
+
+} // namespace ks

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <functional>
+
+namespace ks {
+
+// A listener's hold on a stream; cancelling (or destroying) it stops the deliveries.
+class Subscription {
+public:
+    Subscription() = default;
+    explicit Subscription(std::function<void()> cancel) : cancel_(std::move(cancel)) {}
+    Subscription(Subscription &&other) noexcept : cancel_(std::exchange(other.cancel_, {})) {}
+    Subscription &operator=(Subscription &&other) noexcept {
+        if (this != &other) {
+            cancel();
+            cancel_ = std::exchange(other.cancel_, {});
+        }
+        return *this;
+    }
+    Subscription(const Subscription &) = delete;
+    Subscription &operator=(const Subscription &) = delete;
+    ~Subscription() { cancel(); }
+
+    void cancel() {
+        if (auto cancel = std::exchange(cancel_, {})) {
+            cancel();
+        }
+    }
+    bool isActive() const { return static_cast<bool>(cancel_); }
+
+private:
+    std::function<void()> cancel_;
+};
+
+} // namespace ks

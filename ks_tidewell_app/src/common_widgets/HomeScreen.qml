@@ -1,0 +1,47 @@
+import QtQuick
+import QtQuick.Controls
+
+Page {
+    objectName: "homeScreen"
+
+    header: TabBar {
+        id: tabBar
+        objectName: "homeTabBar"
+
+        TabButton {
+            objectName: "networkDevicesTabButton"
+            text: "Network Devices"
+            icon.source: "qrc:/assets/icons/lan.png"
+            display: AbstractButton.TextUnderIcon
+            // Material 2 shouts tab labels in capitals; the labels are shown as written.
+            font.capitalization: Font.MixedCase
+        }
+        TabButton {
+            objectName: "microphonesTabButton"
+            text: "Microphones"
+            icon.source: "qrc:/assets/icons/microphone.png"
+            display: AbstractButton.TextUnderIcon
+            font.capitalization: Font.MixedCase
+        }
+    }
+
+    // Only the shown tab has content: leaving a tab discards what it built.
+    Loader {
+        objectName: "homeTabView"
+        anchors.fill: parent
+        sourceComponent: tabBar.currentIndex === 0 ? networkDevicesTab : microphonesTab
+    }
+
+    Component {
+        id: networkDevicesTab
+        Item {
+            objectName: "networkDevicesTab"
+        }
+    }
+    Component {
+        id: microphonesTab
+        Item {
+            objectName: "microphonesTab"
+        }
+    }
+}

@@ -1,0 +1,18 @@
+#include "ipv4_extensions.h"
+
+#include <exceptions.h>
+
+namespace tidewell {
+
+QHostAddress IntExtension::toIPv4(qint64 value) { return QHostAddress(static_cast<quint32>(value & 0xFFFFFFFF)); }
+
+quint32 InternetAddressExtension::toInt(const QHostAddress &address) {
+    bool isIPv4 = false;
+    const quint32 value = address.toIPv4Address(&isIPv4);
+    if (!isIPv4) {
+        throw ks::ArgumentError(QStringLiteral("Not an IPv4 address: ") + address.toString());
+    }
+    return value;
+}
+
+} // namespace tidewell

@@ -1,0 +1,63 @@
+#include <utils/loggers.h>
+
+#include <QDateTime>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace std::chrono;
+
+class Loggers : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { tidewell::setUpLogging(); }
+
+    void SetUp() override {
+        subscription = ks::Logger::root().onRecord().listen(
+            [this](const ks::LogRecord &record) { lines.push_back(tidewell::debugLogLine(record)); });
+    }
+
+    std::vector<QString> lines;
+    ks::Subscription subscription;
+};
+
+system_clock::time_point localTime(int hour, int minute, int second, int millis, int micros) {
+    const QDateTime local(QDate(2026, 3, 5), QTime(hour, minute, second, millis));
+    return system_clock::time_point(milliseconds(local.toMSecsSinceEpoch()) + microseconds(micros));
+}
+
+TEST(DebugLogLine, LocalTimeWithMillisecondsAndMicrosecondsWhenNotZero) {
+    const ks::LogRecord atMillis{ks::LogLevel::info, QStringLiteral("Scan started"), QStringLiteral("application"),
+                                 localTime(14, 7, 9, 42, 0)};
+    EXPECT_EQ(tidewell::debugLogLine(atMillis),
+              QStringLiteral("[2026-03-05 14:07:09.042] [application INFO] Scan started"));
+
+    const ks::LogRecord atMicros{ks::LogLevel::warning, QStringLiteral("late"), QStringLiteral("library"),
+                                 localTime(9, 0, 0, 0, 7)};
+    EXPECT_EQ(tidewell::debugLogLine(atMicros), QStringLiteral("[2026-03-05 09:00:00.000007] [library WARNING] late"));
+}
+
+TEST_F(Loggers, EveryLoggerWorksAtInfoAndDropsConfig) {
+    tidewell::presentationLogger().config(QStringLiteral("Pressed New Scan"));
+    tidewell::domainLogger().fine(QStringLiteral("fine detail"));
+    tidewell::dataLogger().severe(QStringLiteral("column setting unreadable"));
+    tidewell::libLogger().warning(QStringLiteral("device slow"));
+    tidewell::applicationLogger().info(QStringLiteral("run done"));
+
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_TRUE(lines[0].endsWith(QStringLiteral("] [data SEVERE] column setting unreadable")));
+    EXPECT_TRUE(lines[1].endsWith(QStringLiteral("] [library WARNING] device slow")));
+    EXPECT_TRUE(lines[2].endsWith(QStringLiteral("] [application INFO] run done")));
+}
+
+TEST_F(Loggers, AskingTwiceGivesTheSameLoggersStillAtInfo) {
+    EXPECT_EQ(&tidewell::libLogger(), &tidewell::libLogger());
+    EXPECT_EQ(&tidewell::applicationLogger(), &tidewell::applicationLogger());
+    EXPECT_EQ(tidewell::libLogger().ownLevel(), ks::LogLevel::info);
+    EXPECT_EQ(tidewell::applicationLogger().ownLevel(), ks::LogLevel::info);
+    EXPECT_EQ(tidewell::presentationLogger().ownLevel(), std::nullopt);
+    EXPECT_EQ(tidewell::presentationLogger().parent(), &ks::Logger::root());
+    EXPECT_EQ(tidewell::libLogger().fullName(), QStringLiteral("library"));
+}
+
+} // namespace

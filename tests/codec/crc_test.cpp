@@ -1,0 +1,75 @@
+#include "codec_test_support.h"
+
+#include "crc.h"
+#include "exceptions.h"
+
+#include <gtest/gtest.h>
+
+namespace ks {
+namespace {
+
+using test::hex;
+using test::throwsWith;
+
+struct CrcCase {
+    const char *name;
+    QByteArray bytes;
+    quint16 expected;
+};
+
+void PrintTo(const CrcCase &c, std::ostream *os) { *os << c.name; }
+
+class Crc16Test : public ::testing::TestWithParam<CrcCase> {};
+
+TEST_P(Crc16Test, MatchesXmodem) { EXPECT_EQ(Crc16().calculate(GetParam().bytes), GetParam().expected); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Vectors, Crc16Test,
+    ::testing::Values(CrcCase{"CheckValue", QByteArrayLiteral("123456789"), 0x31C3},
+                      CrcCase{"Empty", QByteArray(), 0x0000}, CrcCase{"ReadBootInfoHeader", hex("FF FF 01"), 0xDCBD},
+                      CrcCase{"SingleZero", hex("00"), 0x0000}, CrcCase{"HighNibblesOnly", hex("F0"), 0xEF1F},
+                      CrcCase{"AllOnesByte", hex("FF"), 0x1EF0}, CrcCase{"LetterA", QByteArrayLiteral("A"), 0x58E5}),
+    test::caseName);
+
+class Crc8Test : public ::testing::TestWithParam<CrcCase> {};
+
+TEST_P(Crc8Test, IsTwosComplementOfSum) { EXPECT_EQ(Crc8().calculate(GetParam().bytes), GetParam().expected); }
+
+INSTANTIATE_TEST_SUITE_P(Vectors, Crc8Test,
+                         ::testing::Values(CrcCase{"Abc", QByteArrayLiteral("abc"), 0xDA},
+                                           CrcCase{"Empty", QByteArray(), 0x00}, CrcCase{"SingleOne", hex("01"), 0xFF},
+                                           CrcCase{"SumWrapsToZero", hex("80 80"), 0x00},
+                                           CrcCase{"SumWrapsPast256", hex("FF 02"), 0xFF},
+                                           CrcCase{"DownloadCompleteMessage", hex("0F 00 00 00 00"), 0xF1}),
+                         test::caseName);
+
+TEST(Crc8Test, MessagePlusChecksumSumsToZero) {
+    const QByteArray message = hex("0D 01 00 00 00 03 00 7E 01 02");
+    int sum = Crc8().calculate(message);
+    for (const char ch : message) {
+        sum += static_cast<quint8>(ch);
+    }
+    EXPECT_EQ(sum % 256, 0);
+}
+
+TEST(CrcVerifyTest, PassesOnMatchAndThrowsCrcExceptionOnMismatch) {
+    const QByteArray check = QByteArrayLiteral("123456789");
+    EXPECT_NO_THROW(Crc16().verify(check, 0x31C3));
+    EXPECT_TRUE(throwsWith<CrcException>([&] { Crc16().verify(check, 0x31C4); }));
+    EXPECT_NO_THROW(Crc8().verify(QByteArrayLiteral("abc"), 0xDA));
+    EXPECT_TRUE(throwsWith<CrcException>([] { Crc8().verify(QByteArrayLiteral("abc"), 0xDB); }));
+}
+
+TEST(CrcVerifyTest, WorksThroughTheBase) {
+    const Crc16 crc16;
+    const Crc8 crc8;
+    const Crc &asCrc16 = crc16;
+    const Crc &asCrc8 = crc8;
+    EXPECT_NO_THROW(asCrc16.verify(hex("FF FF 01"), 0xDCBD));
+    EXPECT_TRUE(throwsWith<CrcException>([&] { asCrc8.verify(hex("FF FF 01"), 0xDCBD); }));
+}
+
+TEST(CrcExceptionTest, TextFormIsTheBareClassName) { EXPECT_EQ(CrcException().toString(), "CrcException"); }
+
+} // namespace
+} // namespace ks
