@@ -1,0 +1,40 @@
+#include "models/ks_device.h"
+
+#include "address_text.h"
+
+namespace ks {
+
+namespace {
+QString orNull(const std::optional<QString> &text) { return text.value_or(QStringLiteral("null")); }
+} // namespace
+
+std::shared_ptr<CNAPDevice> CNAPDevice::from(const CNAPWho &who, const CNAPCfg &cfg) {
+    auto device = std::make_shared<CNAPDevice>();
+    device->ip = who.ip;
+    device->mac = who.mac;
+    device->type = who.type;
+    device->fwVer = who.fwVer;
+    device->caclVer = who.caclVer;
+    device->name = who.name;
+    device->cfgVer = cfg.cfgVer;
+    device->hwdevtype = cfg.hwdevtype;
+    return device;
+}
+
+QString CNAPDevice::toString() const {
+    return QStringLiteral("[%1, %2, %3, %4, %5, %6, %7]")
+        .arg(describeAddress(ip), mac, orNull(cfgVer), orNull(hwdevtype), fwVer, type, name);
+}
+
+BLDevice::BLDevice(QHostAddress ip, QString macLow4Octets, QString hwdevtype, QString blVer) {
+    this->ip = std::move(ip);
+    mac = std::move(macLow4Octets);
+    this->hwdevtype = std::move(hwdevtype);
+    this->blVer = std::move(blVer);
+}
+
+QString BLDevice::toString() const {
+    return QStringLiteral("[%1, %2, %3, %4]").arg(describeAddress(ip), mac, orNull(blVer), orNull(hwdevtype));
+}
+
+} // namespace ks

@@ -1,0 +1,11 @@
+#include "app_settings.h"
+
+#include <QSettings>
+
+namespace tidewell {
+
+QString AppSettings::bootloaderAccessValue() {
+    return QSettings().value(kBootloaderAccessValueKey, kDefaultBootloaderAccessValue).toString();
+}
+
+} // namespace tidewell

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+namespace tidewell {
+
+// The tool's own settings, in the application's QSettings store.
+class AppSettings {
+public:
+    static inline const QString kBootloaderAccessValueKey = QStringLiteral("bootloaderAccessValue");
+    static inline const QString kDefaultBootloaderAccessValue = QStringLiteral("mirtavo");
+
+    // The value a device's web page wants before it enters its bootloader. A secret: never logged.
+    static QString bootloaderAccessValue();
+};
+
+} // namespace tidewell

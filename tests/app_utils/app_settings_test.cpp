@@ -1,0 +1,23 @@
+#include <utils/app_settings.h>
+
+#include <QCoreApplication>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(AppSettings, BootloaderAccessValueDefaultsAndCanBeChanged) {
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    QCoreApplication::setOrganizationName(QStringLiteral("KestrinTest"));
+    QCoreApplication::setApplicationName(QStringLiteral("SettingsTest"));
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, home.path());
+
+    EXPECT_EQ(tidewell::AppSettings::bootloaderAccessValue(), QStringLiteral("mirtavo"));
+    QSettings().setValue(tidewell::AppSettings::kBootloaderAccessValueKey, QStringLiteral("qelvora"));
+    EXPECT_EQ(tidewell::AppSettings::bootloaderAccessValue(), QStringLiteral("qelvora"));
+}
+
+} // namespace

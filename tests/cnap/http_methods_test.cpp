@@ -1,0 +1,173 @@
+#include <http_methods.h>
+
+#include <QElapsedTimer>
+
+#include "run_until_done.h"
+#include "simulated_device_fixture.h"
+
+using namespace std::chrono_literals;
+using testing_support::runUntilDone;
+
+namespace {
+
+const ks::HttpTimeouts fast{300ms, 300ms};
+const QString accessValue = QStringLiteral("mirtavo");
+
+class DeviceHttpMethodsTest : public SimulatedDeviceTest {
+protected:
+    QString triggerFailure(ks::HttpTimeouts timeouts = fast) {
+        try {
+            runUntilDone(ks::DeviceHttpMethods::triggerBootloader(address(), accessValue, timeouts));
+            return {};
+        } catch (const ks::Exception &failure) {
+            return failure.toString();
+        }
+    }
+
+    std::vector<int> probe(bool &online, int attempts = ks::DeviceHttpMethods::kOnlineAttempts,
+                           ks::HttpTimeouts timeouts = fast) {
+        std::vector<int> calls;
+        online = runUntilDone(ks::DeviceHttpMethods::isOnline(
+            address(), [&](int left) { calls.push_back(left); }, attempts, timeouts));
+        return calls;
+    }
+
+    void serveInfoPage(const QByteArray &body) {
+        device().webServer().setRoute("GET", "/cfg/info.htm", [body](const sim::RecordedHttpRequest &) {
+            return sim::HttpResponse{200, {}, {{"Content-Type", "text/html"}}, body};
+        });
+    }
+};
+
+TEST_F(DeviceHttpMethodsTest, TriggerSendsTheFormWithItsHeadersInTheirLetterCase) {
+    EXPECT_EQ(triggerFailure(ks::HttpTimeouts{}), QString());
+
+    ASSERT_EQ(device().httpRequests().size(), 1);
+    const sim::RecordedHttpRequest &request = device().httpRequests()[0];
+    EXPECT_EQ(request.method, QByteArray("POST"));
+    EXPECT_EQ(request.target, QByteArray("/update.cgi"));
+    EXPECT_EQ(request.body, QByteArray("BLFirmwareEnableUpdate=1&enablefw=on&BLFirmwareUpdateKey=mirtavo"));
+    EXPECT_TRUE(request.rawHead.startsWith("POST /update.cgi HTTP/1.1\r\n"));
+    for (const QByteArray &line :
+         {QByteArray("\r\nHost: 127.0.1.10\r\n"), QByteArray("\r\nContent-Type: application/x-www-form-urlencoded\r\n"),
+          QByteArray("\r\nContent-Length: 64\r\n")}) {
+        EXPECT_TRUE((request.rawHead + "\r\n").contains(line)) << line.toStdString() << " in\n"
+                                                               << request.rawHead.toStdString();
+    }
+}
+
+TEST_F(DeviceHttpMethodsTest, TriggerSucceedsOnlyOnAConfirmedRedirect) {
+    struct Case {
+        const char *name;
+        std::function<void(sim::HttpFaults &)> fault;
+        QString expected;
+    };
+    const QString unreachable = QStringLiteral("Exception: Cannot reach device");
+    const Case cases[] = {
+        {"302 to the reset page", [](sim::HttpFaults &) {}, QString()},
+        {"302 elsewhere", [](sim::HttpFaults &f) { f.triggerLocation = "/index.htm"; }, unreachable},
+        {"200", [](sim::HttpFaults &f) { f.triggerStatus = 200; }, unreachable},
+        {"refused", [](sim::HttpFaults &f) { f.refuseConnections = true; }, unreachable},
+        {"never accepted", [](sim::HttpFaults &f) { f.noAccept = true; }, unreachable},
+        {"never answered", [](sim::HttpFaults &f) { f.acceptAndNeverAnswer = true; }, unreachable},
+    };
+    for (const auto &c : cases) {
+        device().setHttpFaults({});
+        setHttpFaults(c.fault);
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_EQ(triggerFailure(), c.expected) << c.name;
+        EXPECT_LT(clock.elapsed(), 2000) << c.name;
+    }
+    device().setHttpFaults({});
+    device().setAccessValue("other");
+    EXPECT_EQ(triggerFailure(), unreachable) << "wrong access value";
+}
+
+TEST_F(DeviceHttpMethodsTest, TheRedirectIsAnAnswerAndNeverFollowed) {
+    setHttpFaults([](sim::HttpFaults &f) { f.triggerLocation = "/"; });
+    EXPECT_EQ(triggerFailure(), QStringLiteral("Exception: Cannot reach device"));
+    EXPECT_EQ(device().httpRequests().size(), 1);
+}
+
+TEST_F(DeviceHttpMethodsTest, OnlineProbeAnswersAtOnceOnAnyStatus) {
+    bool online = false;
+    EXPECT_EQ(probe(online), std::vector<int>{40});
+    EXPECT_TRUE(online);
+
+    setHttpFaults([](sim::HttpFaults &f) { f.statusOverride = 404; });
+    EXPECT_EQ(probe(online), std::vector<int>{40});
+    EXPECT_FALSE(online);
+    EXPECT_EQ(device().httpRequests().last().target, QByteArray("/"));
+}
+
+TEST_F(DeviceHttpMethodsTest, OnlineProbeUsesAllFortyAttemptsAgainstRefusals) {
+    setHttpFaults([](sim::HttpFaults &f) { f.refuseConnections = true; });
+    bool online = true;
+    const std::vector<int> calls = probe(online, ks::DeviceHttpMethods::kOnlineAttempts, ks::HttpTimeouts{});
+    std::vector<int> countdown(40);
+    std::iota(countdown.rbegin(), countdown.rend(), 1);
+    EXPECT_EQ(calls, countdown);
+    EXPECT_FALSE(online);
+}
+
+TEST_F(DeviceHttpMethodsTest, OnlineProbeRetriesTimeoutsAndSucceedsWhenTheDeviceComesBack) {
+    setHttpFaults([](sim::HttpFaults &f) { f.acceptAndNeverAnswer = true; });
+    bool online = true;
+    EXPECT_EQ(probe(online, 3), (std::vector<int>{3, 2, 1}));
+    EXPECT_FALSE(online);
+
+    setHttpFaults([](sim::HttpFaults &f) { f.noAccept = true; });
+    EXPECT_EQ(probe(online, 2), (std::vector<int>{2, 1}));
+    EXPECT_FALSE(online);
+
+    device().setHttpFaults({});
+    setHttpFaults([](sim::HttpFaults &f) { f.refuseConnections = true; });
+    std::vector<int> calls;
+    bool cameBack = false;
+    auto waiting = ks::DeviceHttpMethods::isOnline(
+        address(),
+        [&](int left) {
+            calls.push_back(left);
+            if (left == 38) {
+                device().setHttpFaults({});
+            }
+        },
+        ks::DeviceHttpMethods::kOnlineAttempts, fast);
+    cameBack = runUntilDone(std::move(waiting));
+    EXPECT_TRUE(cameBack);
+    EXPECT_EQ(calls, (std::vector<int>{40, 39, 38}));
+}
+
+TEST_F(DeviceHttpMethodsTest, ConfigVersionComesFromTheFirstCfgVersionOnTheInformationPage) {
+    const std::pair<QByteArray, std::optional<qint64>> pages[] = {
+        {R"(<script>var CfgVersion = "32775";</script>)", 32775},
+        {R"(CfgVersion="0x10")", 16},
+        {R"(CfgVersion = "12" CfgVersion = "13")", 12},
+        {R"(CfgVersion = "")", std::nullopt},
+        {R"(CfgVersion = "twelve")", std::nullopt},
+        {"<html>no version here</html>", std::nullopt},
+        {"CfgVersion = \"1\r\n2\"", std::nullopt},
+    };
+    for (const auto &[page, expected] : pages) {
+        serveInfoPage(page);
+        EXPECT_EQ(runUntilDone(ks::DeviceHttpMethods::getConfigVersionFromInfoPage(address(), fast)), expected)
+            << page.toStdString();
+    }
+    EXPECT_EQ(device().httpRequests().last().target, QByteArray("/cfg/info.htm"));
+}
+
+TEST_F(DeviceHttpMethodsTest, ConfigVersionFailsOnAnotherStatusAndOnBrokenText) {
+    setHttpFaults([](sim::HttpFaults &f) { f.statusOverride = 404; });
+    try {
+        runUntilDone(ks::DeviceHttpMethods::getConfigVersionFromInfoPage(address(), fast));
+        FAIL() << "a 404 page was read";
+    } catch (const ks::Exception &failure) {
+        EXPECT_EQ(failure.toString(), QStringLiteral("Exception: response code: 404 received from 127.0.1.10"));
+    }
+    device().setHttpFaults({});
+    serveInfoPage("CfgVersion = \"\xff\xfe\"");
+    EXPECT_THROW(runUntilDone(ks::DeviceHttpMethods::getConfigVersionFromInfoPage(address(), fast)), ks::Exception);
+}
+
+} // namespace

@@ -1,0 +1,131 @@
+#include <simulated_device.h>
+
+#include <QTcpSocket>
+
+#include <gtest/gtest.h>
+
+#include "wait_until.h"
+
+using device_sim_test::waitUntil;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QHostAddress deviceAddress{QStringLiteral("127.0.1.203")};
+
+const QByteArray updateBody = "BLFirmwareEnableUpdate=1&enablefw=on&BLFirmwareUpdateKey=mirtavo";
+const QByteArray updateHead = "POST /update.cgi HTTP/1.1\r\n"
+                              "Host: 127.0.1.203\r\n"
+                              "Content-Type: application/x-www-form-urlencoded\r\n"
+                              "Content-Length: " +
+                              QByteArray::number(updateBody.size()) + "\r\n";
+
+// A client that writes exactly the bytes it is given.
+class RawHttpClient {
+public:
+    bool connectToDevice(std::chrono::milliseconds timeout = 2000ms) {
+        socket_.connectToHost(deviceAddress, 80);
+        waitUntil([this] { return socket_.state() != QAbstractSocket::ConnectingState; }, timeout);
+        return socket_.state() == QAbstractSocket::ConnectedState;
+    }
+
+    void write(const QByteArray &bytes) {
+        socket_.write(bytes);
+        socket_.flush();
+    }
+
+    // Everything the server sent until it closed the connection.
+    QByteArray response() {
+        waitUntil([this] { return socket_.state() == QAbstractSocket::UnconnectedState; });
+        return socket_.readAll();
+    }
+
+    QTcpSocket &socket() { return socket_; }
+
+private:
+    QTcpSocket socket_;
+};
+
+class WebServerTest : public testing::Test {
+protected:
+    void SetUp() override { device.start(); }
+
+    sim::SimulatedDevice device{deviceAddress};
+    RawHttpClient client;
+};
+
+TEST_F(WebServerTest, TriggerIsAnsweredWithRedirectAndItsHeadIsRecordedAsSent) {
+    ASSERT_TRUE(client.connectToDevice());
+    client.write(updateHead + "\r\n" + updateBody);
+
+    const QByteArray response = client.response();
+
+    EXPECT_TRUE(response.startsWith("HTTP/1.1 302 Found\r\n"));
+    EXPECT_TRUE(response.contains("\r\nlocation: /cfg/resetbl.htm\r\n"));
+    EXPECT_TRUE(response.contains("\r\nConnection: close\r\n"));
+    ASSERT_EQ(device.httpRequests().size(), 1);
+    const sim::RecordedHttpRequest &request = device.httpRequests().first();
+    EXPECT_EQ(request.rawHead, updateHead);
+    EXPECT_EQ(request.headers.at(1).first, "Content-Type");
+    EXPECT_EQ(request.body, updateBody);
+}
+
+TEST_F(WebServerTest, RequestSplitOverTwoWritesIsAnsweredOnceComplete) {
+    ASSERT_TRUE(client.connectToDevice());
+    client.write(updateHead + "\r\n" + updateBody.left(20));
+    waitUntil([] { return false; }, 100ms);
+    EXPECT_TRUE(device.httpRequests().isEmpty());
+
+    client.write(updateBody.mid(20));
+
+    EXPECT_TRUE(client.response().startsWith("HTTP/1.1 302 "));
+    ASSERT_EQ(device.httpRequests().size(), 1);
+    EXPECT_EQ(device.httpRequests().first().body, updateBody);
+}
+
+TEST_F(WebServerTest, InfoPageCarriesTheConfigurationVersion) {
+    ASSERT_TRUE(client.connectToDevice());
+    client.write("GET /cfg/info.htm HTTP/1.1\r\nHost: 127.0.1.203\r\n\r\n");
+
+    const QByteArray response = client.response();
+
+    EXPECT_TRUE(response.startsWith("HTTP/1.1 200 OK\r\n"));
+    EXPECT_TRUE(response.contains("CfgVersion = \"4660\""));
+}
+
+TEST_F(WebServerTest, RefusingDeviceRefusesConnectionsUntilTheFaultIsCleared) {
+    sim::HttpFaults faults;
+    faults.refuseConnections = true;
+    device.setHttpFaults(faults);
+
+    EXPECT_FALSE(client.connectToDevice());
+    EXPECT_EQ(client.socket().error(), QAbstractSocket::ConnectionRefusedError);
+
+    device.setHttpFaults({});
+    RawHttpClient later;
+    EXPECT_TRUE(later.connectToDevice());
+}
+
+TEST_F(WebServerTest, SilentDeviceRecordsTheRequestButNeverAnswers) {
+    sim::HttpFaults faults;
+    faults.acceptAndNeverAnswer = true;
+    device.setHttpFaults(faults);
+    ASSERT_TRUE(client.connectToDevice());
+
+    client.write("GET / HTTP/1.1\r\nHost: 127.0.1.203\r\n\r\n");
+
+    EXPECT_TRUE(waitUntil([this] { return device.httpRequests().size() == 1; }));
+    EXPECT_FALSE(waitUntil([this] { return client.socket().bytesAvailable() > 0; }, 300ms));
+    EXPECT_EQ(client.socket().state(), QAbstractSocket::ConnectedState);
+}
+
+TEST_F(WebServerTest, NonAcceptingDeviceLetsConnectsHang) {
+    sim::HttpFaults faults;
+    faults.noAccept = true;
+    device.setHttpFaults(faults);
+
+    EXPECT_FALSE(client.connectToDevice(1500ms));
+    EXPECT_EQ(client.socket().state(), QAbstractSocket::ConnectingState);
+}
+
+} // namespace

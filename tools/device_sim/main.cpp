@@ -1,0 +1,58 @@
+#include <simulated_network.h>
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+
+#include <cstdio>
+#include <exception>
+
+namespace {
+
+struct Options {
+    int count = 1;
+    int firstHost = 1;
+};
+
+Options parseOptions(const QCoreApplication &app) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        "Simulated network devices on 127.0.1.<first-host>.. answering CNAP on UDP 7262 and HTTP on TCP 80.\n"
+        "Must run as root: every device listens on TCP port 80. Runs until Ctrl-C.");
+    parser.addHelpOption();
+    parser.addOption({"count", "Number of devices.", "N", "1"});
+    parser.addOption({"first-host", "Last octet of the first device's address (1..254).", "host", "1"});
+    parser.process(app);
+    bool countOk = false;
+    bool firstOk = false;
+    const Options options{parser.value("count").toInt(&countOk), parser.value("first-host").toInt(&firstOk)};
+    if (!countOk || !firstOk || options.count < 1) {
+        parser.showHelp(1);
+    }
+    return options;
+}
+
+void printDevices(sim::SimulatedNetwork &network) {
+    for (int i = 0; i < network.count(); ++i) {
+        const sim::SimulatedDevice &device = network.device(i);
+        std::printf("%s\t%s\t%s\n", qPrintable(device.address().toString()), qPrintable(device.identity().mac),
+                    qPrintable(device.identity().name));
+    }
+    // Ctrl-C ends the process without flushing, and a pipe would otherwise hold the lines back.
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    QCoreApplication app(argc, argv);
+    const Options options = parseOptions(app);
+    try {
+        sim::SimulatedNetwork network(options.count, options.firstHost);
+        network.start();
+        printDevices(network);
+        return app.exec();
+    } catch (const std::exception &failure) {
+        std::fprintf(stderr, "ks_device_sim: %s\n", failure.what());
+        return 1;
+    }
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "cnap_faults.h"
+#include "device_identity.h"
+#include "recorded_datagram.h"
+
+#include <QHostAddress>
+#include <QList>
+#include <QObject>
+#include <QUdpSocket>
+
+namespace sim {
+
+// Answers the CNAP text queries that reach one device address on UDP 7262.
+class CnapResponder : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr quint16 port = 7262;
+
+    explicit CnapResponder(QHostAddress address, QObject *parent = nullptr);
+
+    // Throws std::runtime_error when the port cannot be bound.
+    void start();
+    void stop();
+
+    void setIdentity(const DeviceIdentity &identity) { identity_ = identity; }
+    const CnapFaults &faults() const { return faults_; }
+    void setFaults(const CnapFaults &faults) { faults_ = faults; }
+
+    const QList<RecordedDatagram> &requests() const { return requests_; }
+    void clearRecords() { requests_.clear(); }
+
+signals:
+    void requestReceived(const sim::RecordedDatagram &request);
+
+private:
+    void readPending();
+    void answer(const RecordedDatagram &request);
+    void send(const QByteArray &reply, const RecordedDatagram &request);
+    QHostAddress otherAddress() const;
+
+    QHostAddress address_;
+    QUdpSocket socket_;
+    DeviceIdentity identity_;
+    CnapFaults faults_;
+    QList<RecordedDatagram> requests_;
+};
+
+} // namespace sim

@@ -1,0 +1,55 @@
+#include "simulated_network.h"
+
+#include "cnap_responder.h"
+
+#include <stdexcept>
+
+namespace sim {
+
+namespace {
+
+constexpr int lowestHost = 1;
+constexpr int highestHost = 254;
+
+} // namespace
+
+SimulatedNetwork::SimulatedNetwork(int count, int firstHost) : sink_(CnapResponder::port) {
+    if (count < 0 || firstHost < lowestHost || firstHost + count - 1 > highestHost) {
+        throw std::invalid_argument("device hosts must lie within 127.0.1.1 .. 127.0.1.254");
+    }
+    for (int host = firstHost; host < firstHost + count; ++host) {
+        devices_.push_back(std::make_unique<SimulatedDevice>(hostAddress(host), DeviceIdentity::numbered(host)));
+    }
+}
+
+void SimulatedNetwork::start() {
+    try {
+        sink_.start();
+        for (auto &device : devices_) {
+            device->start();
+        }
+    } catch (...) {
+        stop();
+        throw;
+    }
+}
+
+void SimulatedNetwork::stop() {
+    for (auto &device : devices_) {
+        device->stop();
+    }
+    sink_.stop();
+}
+
+SimulatedDevice *SimulatedNetwork::deviceAt(const QHostAddress &address) {
+    for (auto &device : devices_) {
+        if (device->address().isEqual(address, QHostAddress::TolerantConversion)) {
+            return device.get();
+        }
+    }
+    return nullptr;
+}
+
+QHostAddress SimulatedNetwork::hostAddress(int host) { return QHostAddress(QStringLiteral("127.0.1.%1").arg(host)); }
+
+} // namespace sim

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "simulated_device.h"
+#include "udp_sink.h"
+
+#include <QHostAddress>
+
+#include <memory>
+#include <vector>
+
+namespace sim {
+
+// Devices on 127.0.1.first .. 127.0.1.(first + count - 1), each with its own MAC and name
+// (DeviceIdentity::numbered of its last octet), plus a sink that keeps the other addresses of
+// UDP 7262 silent.
+class SimulatedNetwork {
+public:
+    // Throws std::invalid_argument when the hosts do not fit in 1..254.
+    explicit SimulatedNetwork(int count, int firstHost = 1);
+
+    // Throws std::runtime_error when a port cannot be bound; devices started so far are stopped.
+    void start();
+    void stop();
+
+    int count() const { return static_cast<int>(devices_.size()); }
+    SimulatedDevice &device(int index) { return *devices_.at(static_cast<std::size_t>(index)); }
+    // Null when no device has that address.
+    SimulatedDevice *deviceAt(const QHostAddress &address);
+
+    static QHostAddress hostAddress(int host);
+
+private:
+    std::vector<std::unique_ptr<SimulatedDevice>> devices_;
+    UdpSink sink_;
+};
+
+} // namespace sim

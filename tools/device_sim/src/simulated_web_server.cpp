@@ -1,0 +1,94 @@
+#include "simulated_web_server.h"
+
+#include <stdexcept>
+
+namespace sim {
+
+namespace {
+
+constexpr int notFound = 404;
+
+} // namespace
+
+SimulatedWebServer::SimulatedWebServer(QHostAddress address, QObject *parent)
+    : QObject(parent), address_(std::move(address)) {
+    connect(&server_, &QTcpServer::newConnection, this, &SimulatedWebServer::acceptPending);
+}
+
+void SimulatedWebServer::start() {
+    listen();
+    started_ = true;
+}
+
+void SimulatedWebServer::stop() {
+    started_ = false;
+    closeListeners();
+    // Open connections end with the server, as on a device that is switched off.
+    qDeleteAll(findChildren<HttpConnection *>(Qt::FindDirectChildrenOnly));
+}
+
+void SimulatedWebServer::setFaults(const HttpFaults &faults) {
+    faults_ = faults;
+    if (started_ && wantedMode() != mode_) {
+        closeListeners();
+        listen();
+    }
+}
+
+void SimulatedWebServer::setRoute(const QByteArray &method, const QByteArray &path, Handler handler) {
+    routes_.insert({method, path}, std::move(handler));
+}
+
+SimulatedWebServer::ListenMode SimulatedWebServer::wantedMode() const {
+    if (faults_.refuseConnections) {
+        return ListenMode::none;
+    }
+    return faults_.noAccept ? ListenMode::stalled : ListenMode::answering;
+}
+
+void SimulatedWebServer::listen() {
+    const ListenMode mode = wantedMode();
+    if (mode == ListenMode::stalled) {
+        stalled_.listen(address_, port);
+    } else if (mode == ListenMode::answering && !server_.listen(address_, port)) {
+        throw std::runtime_error(QStringLiteral("cannot listen on TCP %1:%2: %3")
+                                     .arg(address_.toString())
+                                     .arg(port)
+                                     .arg(server_.errorString())
+                                     .toStdString());
+    }
+    mode_ = mode;
+}
+
+void SimulatedWebServer::closeListeners() {
+    server_.close();
+    stalled_.close();
+    mode_ = ListenMode::none;
+}
+
+void SimulatedWebServer::acceptPending() {
+    while (QTcpSocket *socket = server_.nextPendingConnection()) {
+        auto *connection = new HttpConnection(socket, this);
+        connect(connection, &HttpConnection::requestReceived, this, &SimulatedWebServer::handle);
+    }
+}
+
+void SimulatedWebServer::handle(HttpConnection *connection, const RecordedHttpRequest &request) {
+    requests_.append(request);
+    emit requestReceived(request);
+    if (!faults_.acceptAndNeverAnswer) {
+        connection->respond(responseTo(request));
+    }
+}
+
+HttpResponse SimulatedWebServer::responseTo(const RecordedHttpRequest &request) const {
+    const auto route = routes_.constFind({request.method, request.path()});
+    HttpResponse response = route != routes_.cend() ? (*route)(request) : HttpResponse{notFound, {}, {}, {}};
+    if (faults_.statusOverride) {
+        response.status = *faults_.statusOverride;
+        response.reason.clear();
+    }
+    return response;
+}
+
+} // namespace sim

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "http_connection.h"
+#include "http_faults.h"
+#include "http_response.h"
+#include "recorded_http_request.h"
+#include "stalled_tcp_listener.h"
+
+#include <QByteArray>
+#include <QHostAddress>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QTcpServer>
+
+#include <functional>
+#include <utility>
+
+namespace sim {
+
+// A small HTTP/1.1 server on TCP 80 of one device address: records every request and answers it
+// from a route table of method and path (without query); unknown routes get 404.
+class SimulatedWebServer : public QObject {
+    Q_OBJECT
+
+public:
+    using Handler = std::function<HttpResponse(const RecordedHttpRequest &)>;
+    static constexpr quint16 port = 80;
+
+    explicit SimulatedWebServer(QHostAddress address, QObject *parent = nullptr);
+
+    // Throws std::runtime_error when the port cannot be bound (binding port 80 needs root).
+    void start();
+    void stop();
+
+    const HttpFaults &faults() const { return faults_; }
+    // Takes effect at once; a running server listens anew when the listening faults change.
+    void setFaults(const HttpFaults &faults);
+
+    // Replaces any handler of the same method and path.
+    void setRoute(const QByteArray &method, const QByteArray &path, Handler handler);
+
+    const QList<RecordedHttpRequest> &requests() const { return requests_; }
+    void clearRecords() { requests_.clear(); }
+
+signals:
+    void requestReceived(const sim::RecordedHttpRequest &request);
+
+private:
+    enum class ListenMode { none, answering, stalled };
+
+    ListenMode wantedMode() const;
+    void listen();
+    void closeListeners();
+    void acceptPending();
+    void handle(HttpConnection *connection, const RecordedHttpRequest &request);
+    HttpResponse responseTo(const RecordedHttpRequest &request) const;
+
+    QHostAddress address_;
+    QTcpServer server_;
+    StalledTcpListener stalled_;
+    HttpFaults faults_;
+    QMap<std::pair<QByteArray, QByteArray>, Handler> routes_;
+    QList<RecordedHttpRequest> requests_;
+    bool started_ = false;
+    ListenMode mode_ = ListenMode::none;
+};
+
+} // namespace sim
