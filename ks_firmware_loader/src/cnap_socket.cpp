@@ -1,6 +1,7 @@
 #include "cnap_socket.h"
 
 #include "http_methods.h"
+#include "mcfwu.h"
 #include "models/cnap_who.h"
 #include "stream_wait.h"
 
@@ -94,6 +95,13 @@ QCoro::Task<KSDevicePtr> CNAPSocket::getDevice(CnapTimeouts timeouts) {
 
 QCoro::Task<CNAPCfg> CNAPSocket::getDeviceFromWebScrub(HttpTimeouts timeouts) {
     co_return CNAPCfg::fromWebScrub(co_await DeviceHttpMethods::getConfigVersionFromInfoPage(address_, timeouts));
+}
+
+QCoro::Task<KSDevicePtr> CNAPSocket::getBootloaderDevice(std::chrono::milliseconds timeout) {
+    MCFWU bootloader(*this);
+    const BootInfo info = co_await bootloader.readBootInfo(1, {}, timeout);
+    bootloader.close();
+    co_return BLDevice::from(info);
 }
 
 void CNAPSocket::close() {

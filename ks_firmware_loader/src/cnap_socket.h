@@ -56,6 +56,8 @@ public:
     // WHO, then CFG; when CFG fails, the information page; when that fails too, no version.
     QCoro::Task<KSDevicePtr> getDevice(CnapTimeouts timeouts = {});
     QCoro::Task<CNAPCfg> getDeviceFromWebScrub(HttpTimeouts timeouts = {});
+    // The device as its bootloader describes itself, from one boot-information read.
+    QCoro::Task<KSDevicePtr> getBootloaderDevice(std::chrono::milliseconds timeout = std::chrono::seconds(3));
 
     // Sends one query and returns the device's first datagram after it; fails with
     // TimeoutException(<dotted address>) when none comes in time.

@@ -9,10 +9,11 @@
 #include <optional>
 #include <type_traits>
 #include <variant>
+#include <vector>
 
 namespace ks {
 
-// A one-shot result that a coroutine can await and a callback can settle. The awaiting
+// A one-shot result that coroutines can await and a callback can settle. Every awaiting
 // coroutine resumes from the event loop, never inside the callback that settled it, so a
 // socket handler or a stream dispatch is never re-entered by the code that waited.
 template <typename T = void>
@@ -22,12 +23,12 @@ class Completer {
     struct State {
         std::optional<Value> value;
         std::exception_ptr error;
-        std::coroutine_handle<> waiter;
+        std::vector<std::coroutine_handle<>> waiters;
         bool completed = false;
 
         void settle() {
             completed = true;
-            if (auto handle = std::exchange(waiter, {})) {
+            for (const auto handle : std::exchange(waiters, {})) {
                 QMetaObject::invokeMethod(
                     QCoreApplication::instance(), [handle] { handle.resume(); }, Qt::QueuedConnection);
             }
@@ -65,13 +66,13 @@ public:
         struct Awaiter {
             std::shared_ptr<State> state;
             bool await_ready() const noexcept { return state->completed; }
-            void await_suspend(std::coroutine_handle<> handle) noexcept { state->waiter = handle; }
+            void await_suspend(std::coroutine_handle<> handle) { state->waiters.push_back(handle); }
             T await_resume() {
                 if (state->error) {
                     std::rethrow_exception(state->error);
                 }
                 if constexpr (!std::is_void_v<T>) {
-                    return std::move(*state->value);
+                    return *state->value;
                 }
             }
         };

@@ -11,21 +11,27 @@ namespace {
 struct Options {
     int count = 1;
     int firstHost = 1;
+    int inBootloader = 0;
 };
 
 Options parseOptions(const QCoreApplication &app) {
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        "Simulated network devices on 127.0.1.<first-host>.. answering CNAP on UDP 7262 and HTTP on TCP 80.\n"
+        "Simulated network devices on 127.0.1.<first-host>.. answering CNAP on UDP 7262 and HTTP on TCP 80,\n"
+        "and the network bootloader on UDP 7263 once /update.cgi has switched them into it.\n"
         "Must run as root: every device listens on TCP port 80. Runs until Ctrl-C.");
     parser.addHelpOption();
     parser.addOption({"count", "Number of devices.", "N", "1"});
     parser.addOption({"first-host", "Last octet of the first device's address (1..254).", "host", "1"});
+    parser.addOption({"in-bootloader", "Number of devices, the last ones, that start in their bootloader.", "K", "0"});
     parser.process(app);
     bool countOk = false;
     bool firstOk = false;
-    const Options options{parser.value("count").toInt(&countOk), parser.value("first-host").toInt(&firstOk)};
-    if (!countOk || !firstOk || options.count < 1) {
+    bool bootloaderOk = false;
+    const Options options{parser.value("count").toInt(&countOk), parser.value("first-host").toInt(&firstOk),
+                          parser.value("in-bootloader").toInt(&bootloaderOk)};
+    if (!countOk || !firstOk || !bootloaderOk || options.count < 1 || options.inBootloader < 0 ||
+        options.inBootloader > options.count) {
         parser.showHelp(1);
     }
     return options;
@@ -48,6 +54,9 @@ int main(int argc, char **argv) {
     const Options options = parseOptions(app);
     try {
         sim::SimulatedNetwork network(options.count, options.firstHost);
+        for (int i = options.count - options.inBootloader; i < options.count; ++i) {
+            network.device(i).setMode(sim::DeviceMode::bootloader);
+        }
         network.start();
         printDevices(network);
         return app.exec();

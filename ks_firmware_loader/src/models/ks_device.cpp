@@ -1,6 +1,7 @@
 #include "models/ks_device.h"
 
 #include "address_text.h"
+#include "exceptions.h"
 
 namespace ks {
 
@@ -31,6 +32,16 @@ BLDevice::BLDevice(QHostAddress ip, QString macLow4Octets, QString hwdevtype, QS
     mac = std::move(macLow4Octets);
     this->hwdevtype = std::move(hwdevtype);
     this->blVer = std::move(blVer);
+}
+
+std::shared_ptr<BLDevice> BLDevice::from(const BootInfo &info) {
+    const auto *network = dynamic_cast<const BootInfoNetworkTransport *>(info.transport.get());
+    if (!network) {
+        throw Exception(QStringLiteral("Bootloader is not on the network"));
+    }
+    return std::make_shared<BLDevice>(network->networkAddress(), network->macLow4Octets(),
+                                      QString::number(info.header.devTypeId, 16).rightJustified(4, u'0'),
+                                      info.header.blVersion.toString());
 }
 
 QString BLDevice::toString() const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/boot_info.h"
 #include "models/cnap_cfg.h"
 #include "models/cnap_who.h"
 
@@ -47,6 +48,8 @@ public:
 class BLDevice : public KSDevice {
 public:
     BLDevice(QHostAddress ip, QString macLow4Octets, QString hwdevtype, QString blVer);
+    // Needs a network transport.
+    static std::shared_ptr<BLDevice> from(const BootInfo &info);
     QString toString() const override;
 };
 

@@ -60,7 +60,7 @@ void CnapResponder::answer(const RecordedDatagram &request) {
 
 void CnapResponder::send(const QByteArray &reply, const RecordedDatagram &request) {
     // A stopped device stays silent; an unbound socket would bind itself anew when written to.
-    if (socket_.state() != QAbstractSocket::BoundState) {
+    if (!answering_ || socket_.state() != QAbstractSocket::BoundState) {
         return;
     }
     if (faults_.extraReplyFromOtherAddressFirst) {

@@ -25,6 +25,8 @@ public:
     void stop();
 
     void setIdentity(const DeviceIdentity &identity) { identity_ = identity; }
+    // Off while the device runs something other than its application; requests are still recorded.
+    void setAnswering(bool answering) { answering_ = answering; }
     const CnapFaults &faults() const { return faults_; }
     void setFaults(const CnapFaults &faults) { faults_ = faults; }
 
@@ -44,6 +46,7 @@ private:
     QUdpSocket socket_;
     DeviceIdentity identity_;
     CnapFaults faults_;
+    bool answering_ = true;
     QList<RecordedDatagram> requests_;
 };
 

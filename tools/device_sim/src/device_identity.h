@@ -1,5 +1,7 @@
 #pragma once
 
+#include "bootloader_identity.h"
+
 #include <QString>
 
 #include <optional>
@@ -23,6 +25,7 @@ struct DeviceIdentity {
     QString hwdevtype = "0a1b";
     // The quoted CfgVersion text of /cfg/info.htm; none leaves CfgVersion off the page.
     std::optional<QString> infoCfgVersion = QStringLiteral("4660");
+    BootloaderIdentity bootloader;
 
     // Distinct MAC and name per host number (the last octet of the device's address).
     static DeviceIdentity numbered(int host);

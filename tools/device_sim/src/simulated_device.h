@@ -1,8 +1,12 @@
 #pragma once
 
+#include "bootloader_faults.h"
+#include "bootloader_request.h"
+#include "bootloader_responder.h"
 #include "cnap_faults.h"
 #include "cnap_responder.h"
 #include "device_identity.h"
+#include "device_mode.h"
 #include "http_faults.h"
 #include "recorded_datagram.h"
 #include "recorded_http_request.h"
@@ -12,16 +16,21 @@
 #include <QHostAddress>
 #include <QList>
 #include <QObject>
+#include <QTimer>
+
+#include <chrono>
 
 namespace sim {
 
-// One network device on its own loopback address: CNAP on UDP 7262 and a web server on TCP 80.
-// Identity, faults and routes may change at any time, also while it runs.
+// One network device on its own loopback address: CNAP on UDP 7262 and a web server on TCP 80 while
+// it runs its application, the network bootloader on UDP 7263 while it runs its bootloader.
+// Identity, faults, routes and mode may change at any time, also while it runs.
 class SimulatedDevice : public QObject {
     Q_OBJECT
 
 public:
     static constexpr const char *defaultAccessValue = "mirtavo";
+    static constexpr std::chrono::milliseconds defaultRestartDelay{300};
 
     SimulatedDevice(QHostAddress address, DeviceIdentity identity = {}, QObject *parent = nullptr);
 
@@ -30,6 +39,13 @@ public:
     void stop();
 
     const QHostAddress &address() const { return address_; }
+
+    // Starts in application mode; set the mode before start() to start in the bootloader.
+    DeviceMode mode() const { return mode_; }
+    void setMode(DeviceMode mode);
+    // How long RESET_RUN keeps the device silent before its application answers.
+    std::chrono::milliseconds restartDelay() const { return restartDelay_; }
+    void setRestartDelay(std::chrono::milliseconds delay) { restartDelay_ = delay; }
 
     const DeviceIdentity &identity() const { return identity_; }
     void setIdentity(const DeviceIdentity &identity);
@@ -44,8 +60,17 @@ public:
     const QByteArray &accessValue() const { return accessValue_; }
     void setAccessValue(const QByteArray &value) { accessValue_ = value; }
 
+    const BootloaderFaults &bootloaderFaults() const { return bootloader_.faults(); }
+    void setBootloaderFaults(const BootloaderFaults &faults) { bootloader_.setFaults(faults); }
+
+    // Flash image and whether records were written since the last erase; both outlive restarts.
+    const QByteArray &flashImage() const { return bootloader_.flashImage(); }
+    bool programmed() const { return bootloader_.programmed(); }
+
     const QList<RecordedDatagram> &cnapRequests() const { return cnap_.requests(); }
     const QList<RecordedHttpRequest> &httpRequests() const { return web_.requests(); }
+    // Every datagram that reached UDP 7263, in any mode.
+    const QList<BootloaderRequest> &bootloaderRequests() const { return bootloader_.requests(); }
     void clearRecords();
 
     // For pages beyond the default ones (SimulatedWebServer::setRoute).
@@ -54,15 +79,23 @@ public:
 signals:
     void cnapRequestReceived(const sim::RecordedDatagram &request);
     void httpRequestReceived(const sim::RecordedHttpRequest &request);
+    void bootloaderRequestReceived(const sim::BootloaderRequest &request);
+    void modeChanged(sim::DeviceMode mode);
 
 private:
     void addDefaultRoutes();
+    HttpResponse answerTrigger(const RecordedHttpRequest &request);
+    void applyMode();
 
     QHostAddress address_;
     DeviceIdentity identity_;
     QByteArray accessValue_ = defaultAccessValue;
     CnapResponder cnap_;
     SimulatedWebServer web_;
+    BootloaderResponder bootloader_;
+    DeviceMode mode_ = DeviceMode::application;
+    std::chrono::milliseconds restartDelay_ = defaultRestartDelay;
+    QTimer restartTimer_;
 };
 
 } // namespace sim

@@ -1,5 +1,6 @@
 #include "simulated_network.h"
 
+#include "bootloader_responder.h"
 #include "cnap_responder.h"
 
 #include <stdexcept>
@@ -13,7 +14,8 @@ constexpr int highestHost = 254;
 
 } // namespace
 
-SimulatedNetwork::SimulatedNetwork(int count, int firstHost) : sink_(CnapResponder::port) {
+SimulatedNetwork::SimulatedNetwork(int count, int firstHost)
+    : cnapSink_(CnapResponder::port), bootloaderSink_(BootloaderResponder::port) {
     if (count < 0 || firstHost < lowestHost || firstHost + count - 1 > highestHost) {
         throw std::invalid_argument("device hosts must lie within 127.0.1.1 .. 127.0.1.254");
     }
@@ -24,7 +26,8 @@ SimulatedNetwork::SimulatedNetwork(int count, int firstHost) : sink_(CnapRespond
 
 void SimulatedNetwork::start() {
     try {
-        sink_.start();
+        cnapSink_.start();
+        bootloaderSink_.start();
         for (auto &device : devices_) {
             device->start();
         }
@@ -38,7 +41,8 @@ void SimulatedNetwork::stop() {
     for (auto &device : devices_) {
         device->stop();
     }
-    sink_.stop();
+    cnapSink_.stop();
+    bootloaderSink_.stop();
 }
 
 SimulatedDevice *SimulatedNetwork::deviceAt(const QHostAddress &address) {

@@ -11,8 +11,8 @@
 namespace sim {
 
 // Devices on 127.0.1.first .. 127.0.1.(first + count - 1), each with its own MAC and name
-// (DeviceIdentity::numbered of its last octet), plus a sink that keeps the other addresses of
-// UDP 7262 silent.
+// (DeviceIdentity::numbered of its last octet), plus sinks that keep the other addresses of
+// UDP 7262 and 7263 silent.
 class SimulatedNetwork {
 public:
     // Throws std::invalid_argument when the hosts do not fit in 1..254.
@@ -31,7 +31,8 @@ public:
 
 private:
     std::vector<std::unique_ptr<SimulatedDevice>> devices_;
-    UdpSink sink_;
+    UdpSink cnapSink_;
+    UdpSink bootloaderSink_;
 };
 
 } // namespace sim

@@ -29,6 +29,15 @@ void SimulatedWebServer::stop() {
 
 void SimulatedWebServer::setFaults(const HttpFaults &faults) {
     faults_ = faults;
+    relistenIfNeeded();
+}
+
+void SimulatedWebServer::setAvailable(bool available) {
+    available_ = available;
+    relistenIfNeeded();
+}
+
+void SimulatedWebServer::relistenIfNeeded() {
     if (started_ && wantedMode() != mode_) {
         closeListeners();
         listen();
@@ -40,7 +49,7 @@ void SimulatedWebServer::setRoute(const QByteArray &method, const QByteArray &pa
 }
 
 SimulatedWebServer::ListenMode SimulatedWebServer::wantedMode() const {
-    if (faults_.refuseConnections) {
+    if (!available_ || faults_.refuseConnections) {
         return ListenMode::none;
     }
     return faults_.noAccept ? ListenMode::stalled : ListenMode::answering;

@@ -37,6 +37,10 @@ public:
     // Takes effect at once; a running server listens anew when the listening faults change.
     void setFaults(const HttpFaults &faults);
 
+    // An unavailable server refuses connections (the device runs something other than its
+    // application); open connections finish.
+    void setAvailable(bool available);
+
     // Replaces any handler of the same method and path.
     void setRoute(const QByteArray &method, const QByteArray &path, Handler handler);
 
@@ -51,6 +55,7 @@ private:
 
     ListenMode wantedMode() const;
     void listen();
+    void relistenIfNeeded();
     void closeListeners();
     void acceptPending();
     void handle(HttpConnection *connection, const RecordedHttpRequest &request);
@@ -63,6 +68,7 @@ private:
     QMap<std::pair<QByteArray, QByteArray>, Handler> routes_;
     QList<RecordedHttpRequest> requests_;
     bool started_ = false;
+    bool available_ = true;
     ListenMode mode_ = ListenMode::none;
 };
 

@@ -1,0 +1,122 @@
+// Sweeps simulated devices and prints how long the scanner takes, or sweeps a range that the
+// user names and prints what it finds.
+#include "simulator_process.h"
+
+#include <completer.h>
+#include <ipgen.h>
+#include <ks_device_scanner.h>
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <sys/resource.h>
+
+#include <cmath>
+#include <cstdio>
+#include <exception>
+
+namespace {
+
+constexpr double kSilentProbeSeconds = 6.0;
+constexpr int kProbesAtOnce = 100;
+
+double cpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval &t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+struct SweepResult {
+    double wallSeconds = 0;
+    double cpuSeconds = 0;
+    QList<ks::KSDevicePtr> devices;
+    ks::ScannerProgress progress;
+};
+
+QCoro::Task<SweepResult> sweep(QList<QHostAddress> addresses) {
+    SweepResult result;
+    ks::Completer<> closed;
+    auto scanner = co_await ks::KSDeviceScanner::create(nullptr);
+    QElapsedTimer wall;
+    wall.start();
+    const double cpuAtStart = cpuSeconds();
+    auto &stream = scanner->scan(std::move(addresses), [&](const ks::ScannerProgress &p) { result.progress = p; });
+    const ks::Subscription subscription = stream.listen(
+        [&](const ks::KSDevicePtr &device) { result.devices.append(device); }, {}, [&] { closed.complete(); });
+    co_await closed;
+    result.wallSeconds = double(wall.nsecsElapsed()) / 1e9;
+    result.cpuSeconds = cpuSeconds() - cpuAtStart;
+    co_return result;
+}
+
+QList<QHostAddress> simulatedRange() {
+    return ks::IPGenerator(QStringLiteral("127.0.1.1"), QStringLiteral("127.0.1.254")).ipList();
+}
+
+QCoro::Task<> everyAddressAnswers() {
+    const SimulatorProcess devices(254, 1, 0);
+    const SweepResult result = co_await sweep(simulatedRange());
+    std::printf("(a) 254 addresses, 254 answering: wall %.3f s (target < 1 s), cpu %.3f s, found %lld\n",
+                result.wallSeconds, result.cpuSeconds, static_cast<long long>(result.devices.size()));
+}
+
+QCoro::Task<> mostlySilent() {
+    const int answering = 20;
+    const int inBootloader = 5;
+    const SimulatorProcess devices(answering + inBootloader, 1, inBootloader);
+    const SweepResult result = co_await sweep(simulatedRange());
+    const int silent = 254 - answering - inBootloader;
+    const double lowerBound = kSilentProbeSeconds * std::ceil(double(silent) / kProbesAtOnce);
+    std::printf("(b) 254 addresses, %d answering, %d in bootloader, %d silent: wall %.3f s, lower bound %.0f s, "
+                "ratio %.3f, cpu %.3f s, found %lld\n",
+                answering, inBootloader, silent, result.wallSeconds, lowerBound, result.wallSeconds / lowerBound,
+                result.cpuSeconds, static_cast<long long>(result.devices.size()));
+}
+
+QCoro::Task<> namedRange(QString start, QString end) {
+    QList<QHostAddress> addresses = ks::IPGenerator(start, end).ipList();
+    const SweepResult result = co_await sweep(std::move(addresses));
+    for (const auto &device : result.devices) {
+        std::printf("%s\n", qPrintable(device->toString()));
+    }
+    std::printf("progress: total %d, sent %d, done %d; wall %.3f s\n", result.progress.total, result.progress.sent,
+                result.progress.done, result.wallSeconds);
+}
+
+QCoro::Task<> run(QStringList range) {
+    try {
+        if (range.isEmpty()) {
+            co_await everyAddressAnswers();
+            co_await mostlySilent();
+        } else {
+            co_await namedRange(range.at(0), range.at(1));
+        }
+    } catch (const std::exception &failure) {
+        std::fprintf(stderr, "scan_bench: %s\n", failure.what());
+        QCoreApplication::exit(1);
+        co_return;
+    }
+    QCoreApplication::exit(0);
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        "Without arguments: sweeps simulated devices (needs root for their web servers on port 80) and prints\n"
+        "the scanner's wall and CPU time. With START END: sweeps that range and prints every device found.");
+    parser.addHelpOption();
+    parser.addPositionalArgument("start", "First address of a range to sweep instead.", "[START END]");
+    parser.process(app);
+    const QStringList range = parser.positionalArguments();
+    if (!range.isEmpty() && range.size() != 2) {
+        parser.showHelp(1);
+    }
+    QTimer::singleShot(0, [range] { run(range); });
+    return app.exec();
+}

@@ -1,0 +1,51 @@
+#include "ipgen.h"
+
+#include "address_text.h"
+#include "exceptions.h"
+
+#include <QRegularExpression>
+
+namespace ks {
+
+namespace {
+
+// Four dotted decimal octets only; QHostAddress alone would also take "10.0.0" or hex octets.
+QHostAddress parseIPv4(const QString &text) {
+    static const QRegularExpression dottedQuad(QStringLiteral("^[0-9]{1,3}(\\.[0-9]{1,3}){3}$"));
+    const QHostAddress address(text);
+    if (!dottedQuad.match(text).hasMatch() || address.protocol() != QAbstractSocket::IPv4Protocol) {
+        throw ArgumentError(QStringLiteral("Invalid internet address ") + text);
+    }
+    return address;
+}
+
+bool isSweptHost(quint32 address) {
+    const quint32 lastOctet = address & 0xFF;
+    return lastOctet != 0 && lastOctet != 255;
+}
+
+} // namespace
+
+IPGenerator::IPGenerator(const QString &start, const QString &end)
+    : ipStart_(parseIPv4(start)), ipEnd_(parseIPv4(end)) {
+    if (ipEnd_.toIPv4Address() < ipStart_.toIPv4Address()) {
+        throw ArgumentError(
+            QStringLiteral("Invalid ip range! %1 > %2").arg(describeAddress(ipStart_), describeAddress(ipEnd_)));
+    }
+}
+
+QList<QHostAddress> IPGenerator::ipList() const {
+    QList<QHostAddress> addresses;
+    // Unsigned arithmetic: the address after 255.255.255.255 is 0.0.0.0.
+    const quint32 stop = ipEnd_.toIPv4Address() + 1;
+    quint32 current = ipStart_.toIPv4Address();
+    do {
+        if (isSweptHost(current)) {
+            addresses.append(QHostAddress(current));
+        }
+        ++current;
+    } while (current != stop && addresses.size() < kMaxAddresses);
+    return addresses;
+}
+
+} // namespace ks

@@ -1,0 +1,115 @@
+#include <bootloader_codes.h>
+#include <simulated_device.h>
+
+#include <QElapsedTimer>
+#include <QTcpSocket>
+
+#include <gtest/gtest.h>
+
+#include "bootloader_client.h"
+#include "wait_until.h"
+
+using device_sim_test::BootloaderClient;
+using device_sim_test::waitUntil;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QHostAddress deviceAddress{QStringLiteral("127.0.1.212")};
+constexpr quint16 deviceSid = 0x5a17;
+
+const QByteArray updateBody = "BLFirmwareEnableUpdate=1&enablefw=on&BLFirmwareUpdateKey=mirtavo";
+const QByteArray updateRequest = "POST /update.cgi HTTP/1.1\r\nHost: 127.0.1.212\r\n"
+                                 "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+                                 QByteArray::number(updateBody.size()) + "\r\n\r\n" + updateBody;
+
+// The state of a fresh connection to the web server once its attempt has ended.
+QAbstractSocket::SocketState webConnectState() {
+    QTcpSocket socket;
+    socket.connectToHost(deviceAddress, 80);
+    waitUntil([&socket] { return socket.state() != QAbstractSocket::ConnectingState; });
+    return socket.state();
+}
+
+QByteArray postTrigger() {
+    QTcpSocket socket;
+    socket.connectToHost(deviceAddress, 80);
+    waitUntil([&socket] { return socket.state() == QAbstractSocket::ConnectedState; });
+    socket.write(updateRequest);
+    waitUntil([&socket] { return socket.state() == QAbstractSocket::UnconnectedState; });
+    return socket.readAll();
+}
+
+class CnapProbe {
+public:
+    CnapProbe() { socket_.bind(QHostAddress::AnyIPv4, 0); }
+
+    bool answersWho(std::chrono::milliseconds timeout = 500ms) {
+        socket_.writeDatagram("#WHO[];", deviceAddress, 7262);
+        const bool answered = waitUntil([this] { return socket_.hasPendingDatagrams(); }, timeout);
+        while (socket_.hasPendingDatagrams()) {
+            socket_.receiveDatagram();
+        }
+        return answered;
+    }
+
+private:
+    QUdpSocket socket_;
+};
+
+class DeviceModeTest : public testing::Test {
+protected:
+    void SetUp() override {
+        QObject::connect(&device, &sim::SimulatedDevice::modeChanged,
+                         [this](sim::DeviceMode mode) { modes.append(mode); });
+    }
+
+    sim::SimulatedDevice device{deviceAddress};
+    BootloaderClient bootloader{deviceAddress};
+    CnapProbe cnap;
+    QList<sim::DeviceMode> modes;
+};
+
+TEST_F(DeviceModeTest, ApplicationRecordsButNeverAnswersOnTheBootloaderPort) {
+    device.start();
+
+    EXPECT_FALSE(bootloader.ask(sim::unknownSid, sim::BootloaderCommand::readBootInfo).has_value());
+    EXPECT_EQ(device.bootloaderRequests().size(), 1);
+    EXPECT_TRUE(cnap.answersWho());
+}
+
+TEST_F(DeviceModeTest, AcceptedTriggerIsAnsweredAndThenTheDeviceRunsItsBootloader) {
+    device.start();
+
+    EXPECT_TRUE(postTrigger().startsWith("HTTP/1.1 302 Found\r\n"));
+
+    ASSERT_TRUE(waitUntil([this] { return device.mode() == sim::DeviceMode::bootloader; }));
+    EXPECT_EQ(modes, QList<sim::DeviceMode>{sim::DeviceMode::bootloader});
+    EXPECT_TRUE(bootloader.ask(sim::unknownSid, sim::BootloaderCommand::readBootInfo).has_value());
+    EXPECT_FALSE(cnap.answersWho());
+    EXPECT_EQ(webConnectState(), QAbstractSocket::UnconnectedState);
+}
+
+TEST_F(DeviceModeTest, ResetRunIsSilentAndTheApplicationAnswersAfterTheRestartDelay) {
+    device.setMode(sim::DeviceMode::bootloader);
+    device.setRestartDelay(400ms);
+    device.start();
+    QElapsedTimer sinceReset;
+
+    sinceReset.start();
+    bootloader.send(BootloaderClient::requestDatagram(deviceSid, sim::BootloaderCommand::resetRun));
+
+    EXPECT_FALSE(bootloader.next(150ms).has_value());
+    EXPECT_EQ(device.mode(), sim::DeviceMode::restarting);
+    EXPECT_FALSE(cnap.answersWho(100ms));
+    EXPECT_EQ(webConnectState(), QAbstractSocket::UnconnectedState);
+    ASSERT_TRUE(waitUntil([this] { return device.mode() == sim::DeviceMode::application; }));
+    EXPECT_GE(sinceReset.elapsed(), 400);
+    EXPECT_TRUE(cnap.answersWho());
+    EXPECT_EQ(webConnectState(), QAbstractSocket::ConnectedState);
+    EXPECT_FALSE(bootloader.ask(sim::unknownSid, sim::BootloaderCommand::readBootInfo).has_value());
+    EXPECT_EQ(modes, (QList<sim::DeviceMode>{sim::DeviceMode::bootloader, sim::DeviceMode::restarting,
+                                             sim::DeviceMode::application}));
+}
+
+} // namespace

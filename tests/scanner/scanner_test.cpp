@@ -1,0 +1,191 @@
+#include <detached_task.h>
+#include <ks_device_scanner.h>
+
+#include <simulated_network.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QRegularExpression>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include "run_until_done.h"
+
+using namespace std::chrono_literals;
+using testing_support::runUntilDone;
+
+namespace {
+
+const ks::ScannerTimings fast{ks::CnapTimeouts{300ms, ks::HttpTimeouts{300ms, 300ms}}, 300ms,
+                              ks::UDPSocketPurse::kAcquireRetry};
+
+QHostAddress host(int n) { return sim::SimulatedNetwork::hostAddress(n); }
+
+// Collects what one scan delivers and waits for its stream to close.
+struct ScanRecorder {
+    std::vector<ks::ScannerProgress> progress;
+    std::vector<ks::KSDevicePtr> devices;
+    ks::Completer<> closed;
+    ks::Subscription subscription;
+
+    void start(ks::KSDeviceScanner &scanner, const QList<QHostAddress> &addresses) {
+        auto &stream = scanner.scan(addresses, [this](const ks::ScannerProgress &p) { progress.push_back(p); });
+        subscription = stream.listen([this](const ks::KSDevicePtr &device) { devices.push_back(device); }, {},
+                                     [this] { closed.complete(); });
+    }
+
+    void waitUntilClosed() {
+        runUntilDone([](ks::Completer<> done) -> QCoro::Task<> { co_await done; }(closed));
+    }
+
+    QStringList deviceNames() const {
+        QStringList names;
+        for (const auto &device : devices) {
+            names.append(device->name);
+        }
+        names.sort();
+        return names;
+    }
+};
+
+class ScannerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ks::Logger::setHierarchicalLoggingEnabled(true);
+        logger.setLevel(ks::LogLevel::finest);
+        logLines = logger.onRecord().listen([this](const ks::LogRecord &record) {
+            log.append(ks::logLevelName(record.level) + u' ' + record.message);
+        });
+        network.start();
+    }
+    void TearDown() override {
+        // A cancelled sweep still has its last step queued on the event loop; let it finish.
+        QCoreApplication::sendPostedEvents();
+        network.stop();
+    }
+
+    std::shared_ptr<ks::KSDeviceScanner> makeScanner(ks::ScannerTimings timings = fast) {
+        return runUntilDone(ks::KSDeviceScanner::create(&logger, timings));
+    }
+
+    // Devices on 127.0.1.20 .. 127.0.1.23; nothing answers on other addresses.
+    sim::SimulatedNetwork network{4, 20};
+    ks::Logger &logger = ks::Logger::get(QStringLiteral("scanner_test"));
+    QStringList log;
+    ks::Subscription logLines;
+};
+
+TEST_F(ScannerTest, ThreeSilentAddressesCostAboutSixSecondsAndFindNothing) {
+    auto scanner = makeScanner(ks::ScannerTimings{});
+    ScanRecorder scan;
+    QElapsedTimer clock;
+    clock.start();
+    scan.start(*scanner, {host(50), host(51), host(52)});
+    scan.waitUntilClosed();
+
+    EXPECT_GE(clock.elapsed(), 5900);
+    EXPECT_LT(clock.elapsed(), 7500);
+    EXPECT_TRUE(scan.devices.empty());
+    const std::vector<ks::ScannerProgress> expected{{0, 0, 0}, {3, 1, 0}, {3, 2, 0}, {3, 3, 0},
+                                                    {3, 3, 1}, {3, 3, 2}, {3, 3, 3}};
+    EXPECT_EQ(scan.progress, expected);
+    EXPECT_TRUE(log.contains(QStringLiteral("FINE Send loop done")));
+    EXPECT_EQ(log.filter(QStringLiteral("readBootInfo from 127.0.1.5")).size(), 3);
+}
+
+TEST_F(ScannerTest, FindsEveryAnsweringDeviceAndLogsTheOthers) {
+    sim::CnapFaults malformed;
+    malformed.whoPieceCount = 6;
+    network.device(3).setCnapFaults(malformed);
+    auto scanner = makeScanner();
+    ScanRecorder scan;
+    scan.start(*scanner, {host(20), host(21), host(22), host(23), host(60)});
+    scan.waitUntilClosed();
+
+    EXPECT_EQ(scan.deviceNames(), (QStringList{"Sim-Device-20", "Sim-Device-21", "Sim-Device-22"}));
+    EXPECT_EQ(scanner->found(), 3);
+    EXPECT_EQ(scan.progress.back(), (ks::ScannerProgress{5, 5, 5}));
+    EXPECT_EQ(log.filter(QRegularExpression(QStringLiteral("^SEVERE Exception: Received data malformed: "))).size(), 1);
+    EXPECT_EQ(
+        log.filter(QRegularExpression(QStringLiteral("^INFO \\[127\\.0\\.1\\.2[0-2] \\(IPv4\\), 00:1a:2b:0c:00:")))
+            .size(),
+        3);
+    // Every probe gave its port back.
+    EXPECT_EQ(ks::UDPSocketPurse::instance().freePorts().size(), 100u);
+}
+
+TEST_F(ScannerTest, ADeviceSilentOnCnapIsFoundInItsBootloader) {
+    network.device(1).setMode(sim::DeviceMode::bootloader);
+    auto scanner = makeScanner();
+    ScanRecorder scan;
+    scan.start(*scanner, {host(20), host(21)});
+    scan.waitUntilClosed();
+
+    ASSERT_EQ(scan.devices.size(), 2u);
+    const auto inBootloader = std::find_if(scan.devices.begin(), scan.devices.end(), [](const ks::KSDevicePtr &d) {
+        return dynamic_cast<const ks::BLDevice *>(d.get()) != nullptr;
+    });
+    ASSERT_NE(inBootloader, scan.devices.end());
+    EXPECT_EQ((*inBootloader)->toString(), QStringLiteral("[127.0.1.21 (IPv4), 2b:0c:00:15, 1.4.2, 1a2b]"));
+    EXPECT_TRUE(log.contains(QStringLiteral("INFO [127.0.1.21 (IPv4), 2b:0c:00:15, 1.4.2, 1a2b]")));
+}
+
+TEST_F(ScannerTest, CancelBeforeTheFirstSocketEndsAtOnce) {
+    auto scanner = makeScanner();
+    ScanRecorder scan;
+    scan.start(*scanner, {host(20), host(21), host(22)});
+    QElapsedTimer clock;
+    clock.start();
+    runUntilDone(scanner->cancel());
+    scan.waitUntilClosed();
+
+    EXPECT_LT(clock.elapsed(), 100);
+    EXPECT_TRUE(scan.devices.empty());
+    EXPECT_TRUE(log.contains(QStringLiteral("INFO Scan Cancelled! (0 of 3 completed)")));
+    EXPECT_TRUE(network.device(0).cnapRequests().isEmpty());
+}
+
+TEST_F(ScannerTest, CancelWaitsForProbesInFlightAndStillDeliversTheirFinds) {
+    sim::CnapFaults slow;
+    slow.replyDelay = 200ms;
+    network.device(0).setCnapFaults(slow);
+    auto scanner = makeScanner();
+    ScanRecorder scan;
+    QList<QHostAddress> addresses{host(20)};
+    // More addresses than the pool has ports, so the sweep is still starting probes at the cancel.
+    for (int n = 0; n < 150; ++n) {
+        addresses.append(QHostAddress(QStringLiteral("127.0.2.%1").arg(n + 1)));
+    }
+    scan.start(*scanner, addresses);
+    QTimer::singleShot(50ms, [&] { ks::runDetached(scanner->cancel(), [](const QString &) {}); });
+    scan.waitUntilClosed();
+
+    ASSERT_EQ(scan.devices.size(), 1u);
+    EXPECT_EQ(scan.devices[0]->name, QStringLiteral("Sim-Device-20"));
+    const ks::ScannerProgress last = scan.progress.back();
+    EXPECT_EQ(last.total, last.sent);
+    EXPECT_EQ(last.done, last.sent);
+    EXPECT_LE(last.sent, 101);
+    EXPECT_EQ(log.filter(QStringLiteral("Scan Cancelled! (")).size(), 1);
+}
+
+TEST_F(ScannerTest, TwoScannersAtOnceShareThePlaceholderPortsAndThePool) {
+    auto first = makeScanner();
+    auto second = makeScanner();
+    ScanRecorder one;
+    ScanRecorder two;
+    one.start(*first, {host(20), host(21)});
+    two.start(*second, {host(22), host(23)});
+    one.waitUntilClosed();
+    two.waitUntilClosed();
+    EXPECT_EQ(one.deviceNames(), (QStringList{"Sim-Device-20", "Sim-Device-21"}));
+    EXPECT_EQ(two.deviceNames(), (QStringList{"Sim-Device-22", "Sim-Device-23"}));
+}
+
+TEST_F(ScannerTest, AnEmptyListIsRefused) {
+    auto scanner = makeScanner();
+    EXPECT_THROW(scanner->scan({}, {}), ks::ArgumentError);
+}
+
+} // namespace

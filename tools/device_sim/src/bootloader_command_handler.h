@@ -1,0 +1,48 @@
+#pragma once
+
+#include "bootloader_answer.h"
+#include "bootloader_request.h"
+#include "device_identity.h"
+
+#include <QByteArray>
+#include <QHostAddress>
+
+#include <optional>
+
+namespace sim {
+
+// What the bootloader does with one request.
+struct BootloaderOutcome {
+    // None: no answer at all.
+    std::optional<BootloaderAnswer> answer;
+    // An accepted RESET_RUN: the device leaves its bootloader.
+    bool resetRun = false;
+};
+
+// The bootloader's commands and the state they change: reservation and flash image. The flash image
+// outlives restarts, so that a restarted application can tell what was programmed.
+class BootloaderCommandHandler {
+public:
+    explicit BootloaderCommandHandler(QHostAddress address) : address_(std::move(address)) {}
+
+    void setIdentity(const DeviceIdentity &identity) { identity_ = identity; }
+
+    BootloaderOutcome handle(const BootloaderRequest &request);
+
+    const QByteArray &flashImage() const { return flash_; }
+    // Records were written since the last erase.
+    bool programmed() const { return programmed_; }
+
+private:
+    BootloaderAnswer execute(const BootloaderRequest &request);
+    BootloaderAnswer programFlash(const BootloaderRequest &request);
+    bool needsReservation() const;
+
+    QHostAddress address_;
+    DeviceIdentity identity_;
+    QByteArray flash_;
+    bool programmed_ = false;
+    bool reserved_ = false;
+};
+
+} // namespace sim
