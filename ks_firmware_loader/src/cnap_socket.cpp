@@ -99,7 +99,8 @@ QCoro::Task<CNAPCfg> CNAPSocket::getDeviceFromWebScrub(HttpTimeouts timeouts) {
 
 QCoro::Task<KSDevicePtr> CNAPSocket::getBootloaderDevice(std::chrono::milliseconds timeout) {
     MCFWU bootloader(*this);
-    const BootInfo info = co_await bootloader.readBootInfo(1, {}, timeout);
+    const std::function<void(int)> noRetryCallback;
+    const BootInfo info = co_await bootloader.readBootInfo(1, noRetryCallback, timeout);
     bootloader.close();
     co_return BLDevice::from(info);
 }

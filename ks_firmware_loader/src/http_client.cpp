@@ -44,29 +44,58 @@ public:
         silenceTimer_.setSingleShot(true);
         QObject::connect(&connectTimer_, &QTimer::timeout, &reply, [this, &reply] {
             failure_ = QStringLiteral("Connection timed out");
+            connectFailed_ = true;
             reply.abort();
         });
         QObject::connect(&silenceTimer_, &QTimer::timeout, &reply, [this, &reply] {
             failure_ = QStringLiteral("No data within the read limit");
             reply.abort();
         });
-        const auto restartSilence = [this, limit = timeouts.readLimit] { silenceTimer_.start(limit); };
-        QObject::connect(&reply, &QNetworkReply::requestSent, &reply, [this, restartSilence] {
+        // Qt reports no sent request without a body, so the first answer bytes also end the connect wait.
+        const auto restartSilence = [this, limit = timeouts.readLimit] {
             connectTimer_.stop();
-            restartSilence();
-        });
+            silenceTimer_.start(limit);
+        };
+        QObject::connect(&reply, &QNetworkReply::requestSent, &reply, restartSilence);
         QObject::connect(&reply, &QNetworkReply::metaDataChanged, &reply, restartSilence);
         QObject::connect(&reply, &QNetworkReply::downloadProgress, &reply, restartSilence);
         connectTimer_.start(timeouts.connect);
     }
 
-    const std::optional<QString> &failure() const { return failure_; }
+    void throwIfExpired() const {
+        if (connectFailed_) {
+            throw HttpConnectTimeoutError(*failure_);
+        }
+        if (failure_) {
+            throw HttpTimeoutError(*failure_);
+        }
+    }
 
 private:
     QTimer connectTimer_;
     QTimer silenceTimer_;
     std::optional<QString> failure_;
+    bool connectFailed_ = false;
 };
+
+bool isRedirect(int status) {
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+bool sameOrigin(const QUrl &a, const QUrl &b) {
+    constexpr int httpPort = 80;
+    return a.scheme() == b.scheme() && a.host() == b.host() && a.port(httpPort) == b.port(httpPort);
+}
+
+// The target of a redirect that may be followed, or none.
+std::optional<QUrl> redirectTarget(const HttpRequest &request, const HttpResponse &response) {
+    const std::optional<QByteArray> location = response.header("location");
+    if (request.method != "GET" || !isRedirect(response.status) || !location) {
+        return std::nullopt;
+    }
+    const QUrl target = request.url.resolved(QUrl(QString::fromLatin1(*location)));
+    return sameOrigin(target, request.url) ? std::optional<QUrl>(target) : std::nullopt;
+}
 
 } // namespace
 
@@ -79,23 +108,60 @@ std::optional<QByteArray> HttpResponse::header(const QByteArray &name) const {
     return std::nullopt;
 }
 
+HttpStatusError::HttpStatusError(int status, QUrl responseUrl)
+    : Exception(QStringLiteral("Unexpected status %1").arg(status)), status_(status),
+      responseUrl_(std::move(responseUrl)) {}
+
 HttpClient::HttpClient(HttpTimeouts timeouts)
     : timeouts_(timeouts), manager_(std::make_unique<QNetworkAccessManager>()) {}
 
 HttpClient::~HttpClient() = default;
 
 QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request) {
+    try {
+        HttpResponse response = co_await sendFollowingRedirects(request);
+        if (accepted_ && !accepted_(response.status)) {
+            throw HttpStatusError(response.status, request.url);
+        }
+        co_return response;
+    } catch (const Exception &error) {
+        if (hook_.error) {
+            hook_.error(request.url, error);
+        }
+        throw;
+    }
+}
+
+// Leaves request.url at the URI that answered.
+QCoro::Task<HttpResponse> HttpClient::sendFollowingRedirects(HttpRequest &request) {
+    HttpResponse response = co_await exchange(request);
+    for (int redirects = 0; redirects < redirectLimit_; ++redirects) {
+        const std::optional<QUrl> target = redirectTarget(request, response);
+        if (!target) {
+            break;
+        }
+        request.url = *target;
+        response = co_await exchange(request);
+    }
+    co_return response;
+}
+
+QCoro::Task<HttpResponse> HttpClient::exchange(const HttpRequest &request) {
+    if (hook_.request) {
+        hook_.request(request.url);
+    }
     const std::unique_ptr<QNetworkReply, ReplyDeleter> reply(
         manager_->sendCustomRequest(toNetworkRequest(request), request.method, request.body));
     const Deadlines deadlines(*reply, timeouts_);
     co_await qCoro(reply.get()).waitForFinished();
 
-    if (deadlines.failure()) {
-        throw HttpTimeoutError(*deadlines.failure());
-    }
+    deadlines.throwIfExpired();
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid()) {
         throw HttpSocketError(reply->errorString());
+    }
+    if (hook_.response) {
+        hook_.response(request.url);
     }
     co_return toResponse(*reply, status.toInt());
 }

@@ -1,5 +1,6 @@
 #include "http_methods.h"
 
+#include "device_url.h"
 #include "ecma_regex.h"
 #include "parse_integer.h"
 
@@ -15,15 +16,6 @@ const QByteArray kTriggerConfirmedLocation = "/cfg/resetbl.htm";
 constexpr int kTriggerConfirmedStatus = 302;
 const QString kInfoPagePath = QStringLiteral("/cfg/info.htm");
 const QString kCfgVersionPattern = QStringLiteral(R"re(CfgVersion\s*=\s*"(.*?)")re");
-
-QUrl deviceUrl(const QHostAddress &address, const QString &path) {
-    QUrl url;
-    url.setScheme(QStringLiteral("http"));
-    url.setHost(address.toString());
-    url.setPort(80);
-    url.setPath(path);
-    return url;
-}
 
 QString utf8Text(const QByteArray &body) {
     QStringDecoder decoder(QStringDecoder::Utf8);

@@ -2,22 +2,11 @@
 
 #include "address_text.h"
 #include "exceptions.h"
-
-#include <QRegularExpression>
+#include "ipv4_text.h"
 
 namespace ks {
 
 namespace {
-
-// Four dotted decimal octets only; QHostAddress alone would also take "10.0.0" or hex octets.
-QHostAddress parseIPv4(const QString &text) {
-    static const QRegularExpression dottedQuad(QStringLiteral("^[0-9]{1,3}(\\.[0-9]{1,3}){3}$"));
-    const QHostAddress address(text);
-    if (!dottedQuad.match(text).hasMatch() || address.protocol() != QAbstractSocket::IPv4Protocol) {
-        throw ArgumentError(QStringLiteral("Invalid internet address ") + text);
-    }
-    return address;
-}
 
 bool isSweptHost(quint32 address) {
     const quint32 lastOctet = address & 0xFF;

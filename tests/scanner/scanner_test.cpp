@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "run_until_done.h"
+#include "wait_for_completer.h"
 
 using namespace std::chrono_literals;
 using testing_support::runUntilDone;
@@ -35,9 +36,7 @@ struct ScanRecorder {
                                      [this] { closed.complete(); });
     }
 
-    void waitUntilClosed() {
-        runUntilDone([](ks::Completer<> done) -> QCoro::Task<> { co_await done; }(closed));
-    }
+    void waitUntilClosed() { testing_support::waitFor(closed); }
 
     QStringList deviceNames() const {
         QStringList names;

@@ -2,6 +2,7 @@
 
 #include "bootloader_codes.h"
 #include "bootloader_crc.h"
+#include "firmware_version_marker.h"
 #include "little_endian.h"
 
 namespace sim {
@@ -25,6 +26,16 @@ FirmwareImageBuilder &FirmwareImageBuilder::records(int count) {
 FirmwareImageBuilder &FirmwareImageBuilder::payload(const QByteArray &bytes) {
     const qsizetype padding = (firmwareRecordSize - bytes.size() % firmwareRecordSize) % firmwareRecordSize;
     records_ = bytes + QByteArray(padding, '\xFF');
+    return *this;
+}
+
+FirmwareImageBuilder &FirmwareImageBuilder::version(const QByteArray &version) {
+    const QByteArray marker = FirmwareVersionMarker::encode(version);
+    if (marker.size() > records_.size()) {
+        records_.append(
+            QByteArray(firmwareRecordSize * ((marker.size() - records_.size()) / firmwareRecordSize + 1), '\xFF'));
+    }
+    records_.replace(0, marker.size(), marker);
     return *this;
 }
 

@@ -19,6 +19,9 @@ public:
     FirmwareImageBuilder &start(quint32 start);
     // Default: start plus the record bytes.
     FirmwareImageBuilder &end(quint32 end);
+    // Marks the records with the version the device reports once it runs them; call after
+    // records() or payload().
+    FirmwareImageBuilder &version(const QByteArray &version);
     // Writes a CRC that the programmed records do not have.
     FirmwareImageBuilder &wrongCrc(bool wrong = true);
 

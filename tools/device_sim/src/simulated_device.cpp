@@ -1,5 +1,7 @@
 #include "simulated_device.h"
 
+#include "firmware_version_marker.h"
+
 #include "device_pages.h"
 
 namespace sim {
@@ -23,7 +25,10 @@ SimulatedDevice::SimulatedDevice(QHostAddress address, DeviceIdentity identity, 
     restartTimer_.setSingleShot(true);
     // A coarse timer may fire 5 % early, and clients time the restart.
     restartTimer_.setTimerType(Qt::PreciseTimer);
-    connect(&restartTimer_, &QTimer::timeout, this, [this] { setMode(DeviceMode::application); });
+    connect(&restartTimer_, &QTimer::timeout, this, [this] {
+        runProgrammedFirmware();
+        setMode(DeviceMode::application);
+    });
     addDefaultRoutes();
     applyMode();
 }
@@ -58,6 +63,17 @@ void SimulatedDevice::setMode(DeviceMode mode) {
     }
 }
 
+void SimulatedDevice::runProgrammedFirmware() {
+    if (!bootloader_.programmed()) {
+        return;
+    }
+    if (const auto version = FirmwareVersionMarker::find(bootloader_.flashImage())) {
+        DeviceIdentity identity = identity_;
+        identity.fwVer = QString::fromLatin1(*version);
+        setIdentity(identity);
+    }
+}
+
 void SimulatedDevice::applyMode() {
     cnap_.setAnswering(mode_ == DeviceMode::application);
     web_.setAvailable(mode_ == DeviceMode::application);
@@ -80,6 +96,7 @@ void SimulatedDevice::addDefaultRoutes() {
     web_.setRoute("GET", "/", [this](const RecordedHttpRequest &) { return DevicePages::home(identity_); });
     web_.setRoute("POST", "/update.cgi", [this](const RecordedHttpRequest &request) { return answerTrigger(request); });
     web_.setRoute("GET", "/cfg/info.htm", [this](const RecordedHttpRequest &) { return DevicePages::info(identity_); });
+    config_.addRoutes(web_);
 }
 
 HttpResponse SimulatedDevice::answerTrigger(const RecordedHttpRequest &request) {

@@ -5,6 +5,7 @@
 #include "bootloader_responder.h"
 #include "cnap_faults.h"
 #include "cnap_responder.h"
+#include "config_pages.h"
 #include "device_identity.h"
 #include "device_mode.h"
 #include "http_faults.h"
@@ -73,6 +74,12 @@ public:
     const QList<BootloaderRequest> &bootloaderRequests() const { return bootloader_.requests(); }
     void clearRecords();
 
+    const ConfigFaults &configFaults() const { return config_.faults(); }
+    void setConfigFaults(const ConfigFaults &faults) { config_.setFaults(faults); }
+    // The stored configuration file: what the save page offers and an upload replaces.
+    const QByteArray &configuration() const { return config_.configuration(); }
+    void setConfiguration(const QByteArray &bytes) { config_.setConfiguration(bytes); }
+
     // For pages beyond the default ones (SimulatedWebServer::setRoute).
     SimulatedWebServer &webServer() { return web_; }
 
@@ -86,12 +93,15 @@ private:
     void addDefaultRoutes();
     HttpResponse answerTrigger(const RecordedHttpRequest &request);
     void applyMode();
+    // After a restart the device reports the version of what was programmed, if it names one.
+    void runProgrammedFirmware();
 
     QHostAddress address_;
     DeviceIdentity identity_;
     QByteArray accessValue_ = defaultAccessValue;
     CnapResponder cnap_;
     SimulatedWebServer web_;
+    ConfigPages config_;
     BootloaderResponder bootloader_;
     DeviceMode mode_ = DeviceMode::application;
     std::chrono::milliseconds restartDelay_ = defaultRestartDelay;

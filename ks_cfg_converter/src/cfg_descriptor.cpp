@@ -1,0 +1,96 @@
+#include "cfg_descriptor.h"
+
+#include <exceptions.h>
+
+#include <algorithm>
+
+namespace ks {
+
+namespace {
+
+constexpr unsigned kDevFlag = 0x8000;
+constexpr unsigned kRevisionMask = 0x7FFF;
+// Eight hexadecimal digits still fit the unsigned parse.
+constexpr qsizetype kMaxVersionDigits = 8;
+
+QString text(const nlohmann::ordered_json &value) { return QString::fromStdString(value.get<std::string>()); }
+
+std::string key(const QString &name) { return name.toStdString(); }
+
+bool isHexadecimal(const QString &digits) {
+    const auto isHexDigit = [](QChar c) { return c.isDigit() || (c.toLower() >= u'a' && c.toLower() <= u'f'); };
+    return !digits.isEmpty() && digits.size() <= kMaxVersionDigits &&
+           std::all_of(digits.begin(), digits.end(), isHexDigit);
+}
+
+} // namespace
+
+CfgDescriptor CfgDescriptor::fromJson(const nlohmann::ordered_json &json) {
+    try {
+        CfgDescriptor descriptor;
+        const nlohmann::ordered_json &meta = json.at("meta");
+        descriptor.hwId_ = text(meta.at("hwId"));
+        descriptor.revision_ = getRevision(meta);
+        descriptor.cfgOrder_ = getCatagories(meta);
+        descriptor.data_ = json.at("data");
+        if (!descriptor.data_.is_object()) {
+            throw ArgumentError(QStringLiteral("Layout descriptor \"data\" is not an object"));
+        }
+        descriptor.calcOffsets();
+        return descriptor;
+    } catch (const nlohmann::ordered_json::exception &error) {
+        throw ArgumentError(QStringLiteral("Invalid layout descriptor: ") + QString::fromUtf8(error.what()));
+    }
+}
+
+ConfigRevision CfgDescriptor::getRevision(const nlohmann::ordered_json &meta) {
+    constexpr int hexBase = 16;
+    // The prefix is "0x" or "0X"; it is never looked at.
+    const QString digits = text(meta.at("cfgVersion")).mid(2);
+    if (!isHexadecimal(digits)) {
+        throw ArgumentError(QStringLiteral("Layout descriptor cfgVersion is not hexadecimal: ") + digits);
+    }
+    const unsigned version = digits.toUInt(nullptr, hexBase);
+    return ConfigRevision{(version & kDevFlag) != 0, static_cast<int>(version & kRevisionMask)};
+}
+
+QStringList CfgDescriptor::getCatagories(const nlohmann::ordered_json &meta) {
+    QStringList categories;
+    for (const auto &category : meta.at("cfgOrder")) {
+        categories.append(text(category));
+    }
+    return categories;
+}
+
+void CfgDescriptor::calcOffsets() {
+    int offset = 0;
+    for (const QString &category : cfgOrder_) {
+        for (auto &field : data_.at(key(category))) {
+            field["offset"] = offset;
+            offset += fieldAt(field).bytes;
+        }
+    }
+    length_ = offset;
+}
+
+CfgField CfgDescriptor::fieldAt(const nlohmann::ordered_json &field) {
+    const nlohmann::ordered_json &bytes = field.at("bytes");
+    if (!bytes.is_number_integer() || bytes.get<int>() < 0) {
+        throw ArgumentError(QStringLiteral("Layout descriptor field size is no byte count: ") +
+                            QString::fromStdString(bytes.dump()));
+    }
+    return CfgField{field.value("offset", 0), bytes.get<int>()};
+}
+
+std::optional<CfgField> CfgDescriptor::field(const QString &category, const QString &name) const {
+    if (!cfgOrder_.contains(category)) {
+        return std::nullopt;
+    }
+    const nlohmann::ordered_json &fields = data_.at(key(category));
+    const auto found = fields.find(key(name));
+    return found == fields.end() ? std::nullopt : std::optional<CfgField>(fieldAt(*found));
+}
+
+QString CfgDescriptor::toString() const { return QStringLiteral("hwId: %1, rev: %2").arg(hwId_, revision_.toString()); }
+
+} // namespace ks

@@ -1,0 +1,116 @@
+#include <cua_archive.h>
+#include <exceptions.h>
+
+#include <cua_builder.h>
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString failureOf(const QByteArray &bytes) {
+    try {
+        ks::CuaArchive archive(bytes);
+        return {};
+    } catch (const ks::Exception &failure) {
+        return failure.toString();
+    }
+}
+
+QStringList fwNames(const ks::CuaArchive &archive) {
+    QStringList names;
+    for (const auto &file : archive.fwFiles()) {
+        names.append(file.first);
+    }
+    return names;
+}
+
+TEST(CuaArchive, ReadsTypeIndexAndFirmwareFilesInArchiveOrder) {
+    const ks::CuaArchive archive(sim::CuaBuilder()
+                                     .entry(QStringLiteral("update.info"), "[x]\r\nDevTypeID=0x1A2B\r\n")
+                                     .entry(QStringLiteral("a.bin"), "AAAA")
+                                     .entry(QStringLiteral("b.bin"), "BB")
+                                     .build());
+    EXPECT_EQ(archive.info().devTypeId, 0x1A2B);
+    EXPECT_EQ(archive.info().index.value(QStringLiteral("update.info")), 0);
+    EXPECT_EQ(archive.info().index.value(QStringLiteral("a.bin")), 1);
+    EXPECT_EQ(archive.info().index.value(QStringLiteral("b.bin")), 2);
+    EXPECT_EQ(fwNames(archive), (QStringList{"a.bin", "b.bin"}));
+    EXPECT_EQ(archive.fwFiles().at(0).second, QByteArray("AAAA"));
+    EXPECT_EQ(archive.info().toString(), QStringLiteral("CuaInfo: DevTypeID=1a2b, 3 files"));
+}
+
+TEST(CuaArchive, DevTypeIdLines) {
+    const std::pair<QByteArray, std::optional<int>> cases[] = {
+        {"DevTypeID=0X00ff", 0xff},
+        {"DevTypeID=0x1a2b", 0x1a2b},
+        {"name=x\nDevTypeID=0x000b\nDevTypeID=0x1111", 0x000b},
+        {"DevTypeID=1A2B", std::nullopt},
+        {"devtypeid=0x1A2B", std::nullopt},
+        {"DevTypeID=0x1A2", std::nullopt},
+    };
+    for (const auto &[text, expected] : cases) {
+        const QByteArray zip = sim::CuaBuilder().entry(QStringLiteral("update.info"), text).build();
+        if (expected) {
+            EXPECT_EQ(ks::CuaArchive(zip).info().devTypeId, *expected) << text.toStdString();
+        } else {
+            EXPECT_EQ(failureOf(zip), QStringLiteral("Exception: Cua is missing DevTypeID")) << text.toStdString();
+        }
+    }
+    EXPECT_EQ(ks::CuaArchive(sim::CuaBuilder().info(0x00ff).build()).info().toString(),
+              QStringLiteral("CuaInfo: DevTypeID=ff, 1 files"));
+}
+
+TEST(CuaArchive, InformationEntryLastAndAloneAndDuplicateNames) {
+    const ks::CuaArchive last(
+        sim::CuaBuilder().entry(QStringLiteral("a.bin"), "A").entry(QStringLiteral("b.bin"), "B").info(0x1a2b).build());
+    EXPECT_EQ(last.info().index.value(QStringLiteral("a.bin")), 0);
+    EXPECT_EQ(last.info().index.value(QStringLiteral("b.bin")), 1);
+
+    const ks::CuaArchive alone(sim::CuaBuilder().info(0x1a2b).build());
+    EXPECT_TRUE(alone.fwFiles().isEmpty());
+
+    const QByteArray twice = sim::CuaBuilder::renameEntry(sim::CuaBuilder()
+                                                              .info(0x1a2b)
+                                                              .entry(QStringLiteral("a.bin"), "first")
+                                                              .entry(QStringLiteral("c.bin"), "C")
+                                                              .entry(QStringLiteral("b.bin"), "later")
+                                                              .build(),
+                                                          "b.bin", "a.bin");
+    const ks::CuaArchive duplicate(twice);
+    EXPECT_EQ(fwNames(duplicate), (QStringList{"a.bin", "c.bin"}));
+    EXPECT_EQ(duplicate.fwFiles().at(0).second, QByteArray("later"));
+    EXPECT_EQ(duplicate.info().index.value(QStringLiteral("a.bin")), 3);
+}
+
+TEST(CuaArchive, BadFilesFailWithClearErrors) {
+    const QByteArray good = sim::CuaBuilder().info(0x1a2b).entry(QStringLiteral("a.bin"), QByteArray(500, 'x')).build();
+    EXPECT_EQ(failureOf("this is not a zip file"), QStringLiteral("Exception: Cua is missing DevTypeID"));
+    EXPECT_EQ(failureOf({}), QStringLiteral("Exception: Cua is missing DevTypeID"));
+    EXPECT_EQ(failureOf(sim::CuaBuilder().entry(QStringLiteral("a.bin"), "A").build()),
+              QStringLiteral("Exception: Cua is missing DevTypeID"));
+    // Cut short: the directory at the end is gone.
+    EXPECT_EQ(failureOf(good.left(good.size() / 2)), QStringLiteral("Exception: Cua is missing DevTypeID"));
+    // The directory is there but points into nothing.
+    QByteArray damaged = good;
+    damaged.replace(damaged.size() - 6, 4, QByteArray("\xff\xff\x00\x00", 4));
+    EXPECT_TRUE(failureOf(damaged).startsWith(QStringLiteral("Exception: Cua file is damaged: ")))
+        << failureOf(damaged).toStdString();
+    EXPECT_TRUE(failureOf(sim::CuaBuilder().entry(QStringLiteral("update.info"), "DevTypeID=0x1,2B").build())
+                    .startsWith(QStringLiteral("Exception: DevTypeID is not hexadecimal")));
+    EXPECT_EQ(failureOf(sim::CuaBuilder().entry(QStringLiteral("update.info"), "\xff\xfe DevTypeID=0x1234").build()),
+              QStringLiteral("Exception: update.info is not UTF-8"));
+}
+
+TEST(CuaArchive, OpensFromAFileAndNamesAMissingOne) {
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("fw.cua")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(sim::CuaBuilder().info(0x1a2b).build());
+    file.close();
+    EXPECT_EQ(ks::CuaArchive::fromFile(file.fileName()).info().devTypeId, 0x1a2b);
+    EXPECT_THROW(ks::CuaArchive::fromFile(dir.filePath(QStringLiteral("missing.cua"))), ks::Exception);
+}
+
+} // namespace

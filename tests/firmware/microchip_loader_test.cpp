@@ -1,0 +1,299 @@
+#include <cnap_socket.h>
+#include <microchip_loader.h>
+#include <models/microchip_update_progress.h>
+#include <models/update_status.h>
+
+#include <cua_builder.h>
+#include <firmware_image_builder.h>
+#include <simulated_network.h>
+
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+#include "run_until_done.h"
+#include "wait_for_completer.h"
+
+using namespace std::chrono_literals;
+using testing_support::runUntilDone;
+
+namespace {
+
+constexpr quint16 kDeviceType = 0x1a2b;
+
+ks::LoaderTimings fastTimings() {
+    ks::LoaderTimings timings;
+    timings.mcfwu.retry = ks::RetryOptions{1, 1ms, 0.25, 2ms};
+    timings.mcfwu.resetRunTimeout = 100ms;
+    timings.mcfwu.reserveTimeout = 100ms;
+    timings.mcfwu.eraseTimeout = 100ms;
+    timings.mcfwu.programTimeout = 100ms;
+    timings.mcfwu.crcTimeout = 100ms;
+    timings.bootInfoTimeout = 20ms;
+    timings.http = ks::HttpTimeouts{300ms, 300ms};
+    return timings;
+}
+
+struct UpdateRun {
+    QStringList events;
+    QList<ks::LoaderProgressPtr> records;
+};
+
+class MicrochipLoaderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ks::Logger::setHierarchicalLoggingEnabled(true);
+        logger.setLevel(ks::LogLevel::finest);
+        logLines = logger.onRecord().listen([this](const ks::LogRecord &record) {
+            log.append(ks::logLevelName(record.level) + u' ' + record.message);
+        });
+        network.start();
+        for (int i = 0; i < network.count(); ++i) {
+            // Back before the online probe starts, as a real device is after its second of RESET_RUN.
+            network.device(i).setRestartDelay(20ms);
+        }
+    }
+    void TearDown() override {
+        QCoreApplication::sendPostedEvents();
+        network.stop();
+    }
+
+    sim::SimulatedDevice &device(int i = 0) { return network.device(i); }
+    QString target(int i = 0) { return device(i).address().toString(); }
+
+    static std::shared_ptr<const ks::CuaArchive> archiveOf(const QList<std::pair<QString, QByteArray>> &files,
+                                                           quint16 type = kDeviceType) {
+        sim::CuaBuilder builder;
+        builder.info(type);
+        for (const auto &[name, bytes] : files) {
+            builder.entry(name, bytes);
+        }
+        return std::make_shared<const ks::CuaArchive>(builder.build());
+    }
+
+    UpdateRun update(std::shared_ptr<const ks::CuaArchive> archive, QStringList targets,
+                     ks::LoaderTimings timings = fastTimings()) {
+        UpdateRun run;
+        auto loader = ks::MicrochipLoader::create(&logger, std::move(archive), QStringLiteral("mirtavo"), timings);
+        ks::Completer<> closed;
+        auto &stream = loader->update(std::move(targets));
+        const ks::Subscription subscription = stream.listen(
+            [&](const ks::LoaderProgressPtr &event) {
+                run.events.append(event->toString());
+                run.records.append(event);
+            },
+            {}, [&] { closed.complete(); });
+        testing_support::waitFor(closed);
+        return run;
+    }
+
+    void setBootloader(int i, const std::function<void(sim::BootloaderIdentity &)> &change) {
+        sim::DeviceIdentity identity = device(i).identity();
+        change(identity.bootloader);
+        device(i).setIdentity(identity);
+    }
+
+    QList<quint8> bootloaderCommands(int i = 0) {
+        QList<quint8> commands;
+        for (const auto &request : device(i).bootloaderRequests()) {
+            commands.append(request.command);
+        }
+        return commands;
+    }
+
+    sim::SimulatedNetwork network{2, 40};
+    ks::Logger &logger = ks::Logger::get(QStringLiteral("loader_test"));
+    QStringList log;
+    ks::Subscription logLines;
+};
+
+QString status(const QString &target, const char *step) {
+    return QStringLiteral("Target: %1, State: MicrochipUpdateStep.%2").arg(target, QLatin1String(step));
+}
+
+TEST_F(MicrochipLoaderTest, UpdatesADeviceFromItsApplicationBackToItsApplication) {
+    sim::FirmwareImageBuilder firmware;
+    firmware.records(45).version("3.0.0");
+    UpdateRun run = update(archiveOf({{QStringLiteral("fw.bin"), firmware.build()}}), {target()}, ks::LoaderTimings{});
+
+    const QString t = target();
+    EXPECT_EQ(run.events,
+              (QStringList{status(t, "waiting"), status(t, "bootloader"), status(t, "uploading"),
+                           QStringLiteral("Target %1, File 1 of 1: 44.44%").arg(t),
+                           QStringLiteral("Target %1, File 1 of 1: 88.89%").arg(t),
+                           QStringLiteral("Target %1, File 1 of 1: 100.00%").arg(t), status(t, "resetRun"),
+                           status(t, "waiting") + QStringLiteral(", Attempts: (40)"), status(t, "running")}));
+    EXPECT_EQ(dynamic_cast<const ks::UpdateProgress &>(*run.records[5]).percent(), 100.0);
+    // The device holds exactly the records and runs the new firmware.
+    EXPECT_EQ(device().flashImage(), firmware.recordBytes());
+    EXPECT_EQ(device().mode(), sim::DeviceMode::application);
+    {
+        auto socket = runUntilDone(ks::CNAPSocket::connect(device().address()));
+        EXPECT_EQ(runUntilDone(socket->getDevice())->fwVer, QStringLiteral("3.0.0"));
+    }
+
+    QList<int> recordsPerFrame;
+    QByteArray crcRequest;
+    for (const auto &request : device().bootloaderRequests()) {
+        if (request.command == 0x20) {
+            recordsPerFrame.append(static_cast<int>((request.data.size() - 6) / 24));
+        } else if (request.command == 0x30) {
+            crcRequest = request.data;
+        }
+    }
+    EXPECT_EQ(recordsPerFrame, (QList<int>{20, 20, 5}));
+    QByteArray expectedCrcRequest = firmware.trailer();
+    expectedCrcRequest.replace(4, 4, QByteArray::fromHex("38040000"));
+    EXPECT_EQ(crcRequest, expectedCrcRequest);
+    EXPECT_EQ(bootloaderCommands(), (QList<quint8>{0x01, 0x10, 0x20, 0x20, 0x20, 0x30, 0x02}));
+    EXPECT_EQ(device().httpRequests().first().target, QByteArray("/update.cgi"));
+    EXPECT_TRUE(log.contains(QStringLiteral("INFO All targets processed on socket")));
+    EXPECT_EQ(ks::UDPSocketPurse::instance().freePorts().size(), 100u);
+}
+
+TEST_F(MicrochipLoaderTest, ADeviceOfAnotherTypeIsResetAndFails) {
+    setBootloader(0, [](auto &b) { b.devTypeId = 0x1a2c; });
+    UpdateRun run =
+        update(archiveOf({{QStringLiteral("fw.bin"), sim::FirmwareImageBuilder().records(2).build()}}), {target()});
+    const QString t = target();
+    EXPECT_EQ(run.events, (QStringList{status(t, "waiting"), status(t, "resetRun"), status(t, "failure")}));
+    EXPECT_EQ(log.filter(QStringLiteral("Cannot update device of type 0x1a2c with software for type 0x1a2b")).size(),
+              1);
+    EXPECT_FALSE(bootloaderCommands().contains(0x10));
+}
+
+TEST_F(MicrochipLoaderTest, OnlyBootloaderTwoIsReservedBeforeTheErase) {
+    for (const int major : {1, 2, 3}) {
+        device().clearRecords();
+        device().setMode(sim::DeviceMode::application);
+        setBootloader(0, [major](auto &b) { b.blMajor = static_cast<quint8>(major); });
+        const UpdateRun run =
+            update(archiveOf({{QStringLiteral("fw.bin"), sim::FirmwareImageBuilder().records(1).build()}}), {target()});
+        EXPECT_EQ(run.events.last(), status(target(), "running")) << major;
+        const QList<quint8> commands = bootloaderCommands();
+        EXPECT_EQ(commands.mid(0, 3),
+                  major == 2 ? (QList<quint8>{0x01, 0x06, 0x10}) : (QList<quint8>{0x01, 0x10, 0x20}))
+            << major;
+    }
+}
+
+TEST_F(MicrochipLoaderTest, ADeviceThatNeverComesBackFailsAfterFortyProbes) {
+    device().setMode(sim::DeviceMode::bootloader);
+    sim::HttpFaults refusing;
+    refusing.refuseConnections = true;
+    device().setHttpFaults(refusing);
+    const UpdateRun run =
+        update(archiveOf({{QStringLiteral("fw.bin"), sim::FirmwareImageBuilder().records(1).build()}}), {target()});
+    const QStringList waits = run.events.filter(QStringLiteral("waiting, Attempts: ("));
+    ASSERT_EQ(waits.size(), 40);
+    EXPECT_TRUE(waits.first().endsWith(QStringLiteral("(40)")));
+    EXPECT_TRUE(waits.last().endsWith(QStringLiteral("(1)")));
+    EXPECT_EQ(run.events.last(), status(target(), "failure"));
+    EXPECT_EQ(log.filter(QStringLiteral("Cannot trigger device Bootloader mode via HTTP")).size(), 1);
+    EXPECT_EQ(log.filter(QStringLiteral("Target failed to come back online after update")).size(), 1);
+}
+
+TEST_F(MicrochipLoaderTest, ASilentBootloaderIsAConnectionTimeout) {
+    sim::HttpFaults noTrigger;
+    noTrigger.triggerStatus = 200;
+    device().setHttpFaults(noTrigger);
+    const UpdateRun run =
+        update(archiveOf({{QStringLiteral("fw.bin"), sim::FirmwareImageBuilder().records(1).build()}}), {target()});
+    ASSERT_EQ(run.events.size(), 41);
+    EXPECT_EQ(run.events.first(), status(target(), "waiting"));
+    for (int retry = 1; retry <= 39; ++retry) {
+        EXPECT_EQ(run.events[retry], status(target(), "waiting") + QStringLiteral(", Attempts: (%1)").arg(retry));
+    }
+    EXPECT_EQ(run.events.last(), status(target(), "connectionTimeout"));
+}
+
+TEST_F(MicrochipLoaderTest, AFailedTargetDoesNotStopTheNext) {
+    setBootloader(0, [](auto &b) { b.devTypeId = 0x0001; });
+    const UpdateRun run =
+        update(archiveOf({{QStringLiteral("fw.bin"), sim::FirmwareImageBuilder().records(1).build()}}),
+               {target(0), target(1)});
+    EXPECT_EQ(run.events.filter(QStringLiteral("failure")), (QStringList{status(target(0), "failure")}));
+    EXPECT_EQ(run.events.last(), status(target(1), "running"));
+}
+
+TEST_F(MicrochipLoaderTest, FailuresMidWayEndTheTarget) {
+    struct Case {
+        const char *name;
+        std::function<void()> fault;
+        QByteArray firmware;
+        const char *logged;
+    };
+    const Case cases[] = {
+        {"dies while programming",
+         [this] {
+             sim::BootloaderFaults dying;
+             dying.dieAfterProgramFrames = 1;
+             device().setBootloaderFaults(dying);
+         },
+         sim::FirmwareImageBuilder().records(45).build(), "Program Flash error"},
+        {"wrong program CRC", [] {}, sim::FirmwareImageBuilder().records(3).wrongCrc().build(),
+         "Program CRC verification failed"},
+    };
+    for (const auto &c : cases) {
+        device().setBootloaderFaults({});
+        device().setMode(sim::DeviceMode::application);
+        c.fault();
+        log.clear();
+        const UpdateRun run = update(archiveOf({{QStringLiteral("fw.bin"), c.firmware}}), {target()});
+        EXPECT_EQ(run.events.last(), status(target(), "failure")) << c.name;
+        EXPECT_EQ(log.filter(QLatin1String(c.logged)).size(), 1) << c.name;
+    }
+}
+
+TEST_F(MicrochipLoaderTest, EveryFileOfTheArchiveIsWrittenInOrderWithItsOwnBootInformation) {
+    // The first file is a new bootloader: the device restarts into it once, then into its application.
+    bool restartedIntoBootloader = false;
+    QObject::connect(&device(), &sim::SimulatedDevice::modeChanged, &device(), [&](sim::DeviceMode mode) {
+        if (mode == sim::DeviceMode::application && !restartedIntoBootloader && device().programmed()) {
+            restartedIntoBootloader = true;
+            device().setMode(sim::DeviceMode::bootloader);
+        }
+    });
+    const QByteArray first = sim::FirmwareImageBuilder().records(2).build();
+    const QByteArray second = sim::FirmwareImageBuilder().records(1).start(0x8000).build();
+    const UpdateRun run =
+        update(archiveOf({{QStringLiteral("boot.bin"), first}, {QStringLiteral("app.bin"), second}}), {target()});
+    EXPECT_EQ(run.events.filter(QStringLiteral("File ")),
+              (QStringList{QStringLiteral("Target %1, File 1 of 2: 100.00%").arg(target()),
+                           QStringLiteral("Target %1, File 2 of 2: 100.00%").arg(target())}));
+    EXPECT_EQ(bootloaderCommands(), (QList<quint8>{0x01, 0x10, 0x20, 0x30, 0x02, 0x01, 0x10, 0x20, 0x30, 0x02}));
+    EXPECT_EQ(run.events.last(), status(target(), "running"));
+}
+
+TEST_F(MicrochipLoaderTest, AFileShorterThanOneRecordFailsBeforeAnythingIsTouched) {
+    const UpdateRun run = update(archiveOf({{QStringLiteral("ok.bin"), sim::FirmwareImageBuilder().records(1).build()},
+                                            {QStringLiteral("short.bin"), QByteArray(23, 'x')}}),
+                                 {target()});
+    EXPECT_EQ(run.events, (QStringList{status(target(), "failure")}));
+    EXPECT_TRUE(device().httpRequests().isEmpty());
+    EXPECT_TRUE(device().bootloaderRequests().isEmpty());
+}
+
+TEST_F(MicrochipLoaderTest, ATargetThatIsNoAddressEndsTheRun) {
+    const UpdateRun run =
+        update(archiveOf({{QStringLiteral("fw.bin"), sim::FirmwareImageBuilder().records(1).build()}}),
+               {QStringLiteral("10.0.0"), target()});
+    EXPECT_TRUE(run.events.isEmpty());
+    EXPECT_EQ(log.filter(QStringLiteral("INFO Error returned from ")).size(), 1);
+    EXPECT_TRUE(device().httpRequests().isEmpty());
+}
+
+TEST_F(MicrochipLoaderTest, ExitBootloaderReturnsItsPortEitherWay) {
+    device().setMode(sim::DeviceMode::bootloader);
+    ks::McfwuTimings timings = fastTimings().mcfwu;
+    runUntilDone(ks::MicrochipLoader::exitBootloader(device().address(), &logger, timings));
+    EXPECT_EQ(bootloaderCommands(), (QList<quint8>{0x01, 0x06, 0x02}));
+    EXPECT_EQ(ks::UDPSocketPurse::instance().freePorts().size(), 100u);
+    EXPECT_TRUE(log.contains(QStringLiteral("INFO Target: %1, Exit bootloader").arg(target())));
+
+    EXPECT_THROW(runUntilDone(ks::MicrochipLoader::exitBootloader(device(1).address(), nullptr, timings)),
+                 ks::TimeoutException);
+    EXPECT_EQ(ks::UDPSocketPurse::instance().freePorts().size(), 100u);
+}
+
+} // namespace
