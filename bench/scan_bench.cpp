@@ -1,5 +1,6 @@
 // Sweeps simulated devices and prints how long the scanner takes, or sweeps a range that the
 // user names and prints what it finds.
+#include "bench_exit.h"
 #include "simulator_process.h"
 
 #include <completer.h>
@@ -87,19 +88,12 @@ QCoro::Task<> namedRange(QString start, QString end) {
 }
 
 QCoro::Task<> run(QStringList range) {
-    try {
-        if (range.isEmpty()) {
-            co_await everyAddressAnswers();
-            co_await mostlySilent();
-        } else {
-            co_await namedRange(range.at(0), range.at(1));
-        }
-    } catch (const std::exception &failure) {
-        std::fprintf(stderr, "scan_bench: %s\n", failure.what());
-        QCoreApplication::exit(1);
-        co_return;
+    if (range.isEmpty()) {
+        co_await everyAddressAnswers();
+        co_await mostlySilent();
+    } else {
+        co_await namedRange(range.at(0), range.at(1));
     }
-    QCoreApplication::exit(0);
 }
 
 } // namespace
@@ -117,6 +111,6 @@ int main(int argc, char **argv) {
     if (!range.isEmpty() && range.size() != 2) {
         parser.showHelp(1);
     }
-    QTimer::singleShot(0, [range] { run(range); });
+    QTimer::singleShot(0, [range] { exitWhenDone(run(range), "scan_bench"); });
     return app.exec();
 }

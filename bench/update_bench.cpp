@@ -1,5 +1,6 @@
 // Updates simulated devices and prints how close the loader comes to the floor that its frame
 // pacing sets, or updates devices that the user names and prints every event.
+#include "bench_exit.h"
 #include "simulator_process.h"
 
 #include <completer.h>
@@ -177,18 +178,11 @@ QCoro::Task<> named(QStringList targets, QString cuaPath, QString accessValue) {
 }
 
 QCoro::Task<> run(QStringList targets, QString cuaPath, QString accessValue) {
-    try {
-        if (targets.isEmpty()) {
-            co_await simulated();
-        } else {
-            co_await named(std::move(targets), std::move(cuaPath), std::move(accessValue));
-        }
-    } catch (const std::exception &failure) {
-        std::fprintf(stderr, "update_bench: %s\n", failure.what());
-        QCoreApplication::exit(1);
-        co_return;
+    if (targets.isEmpty()) {
+        co_await simulated();
+    } else {
+        co_await named(std::move(targets), std::move(cuaPath), std::move(accessValue));
     }
-    QCoreApplication::exit(0);
 }
 
 } // namespace
@@ -211,6 +205,6 @@ int main(int argc, char **argv) {
     }
     const QString cuaPath = parser.value("cua");
     const QString accessValue = parser.value("access-value");
-    QTimer::singleShot(0, [=] { run(targets, cuaPath, accessValue); });
+    QTimer::singleShot(0, [=] { exitWhenDone(run(targets, cuaPath, accessValue), "update_bench"); });
     return app.exec();
 }

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "fast_bootloader_timings.h"
+#include "log_capture.h"
 #include "run_until_done.h"
 
 using namespace std::chrono_literals;
@@ -17,31 +19,17 @@ namespace {
 
 constexpr quint16 kSid = 0x5a17;
 
-ks::McfwuTimings fastTimings() {
-    ks::McfwuTimings timings;
-    timings.retry = ks::RetryOptions{1, 1ms, 0.25, 2ms};
-    timings.resetRunTimeout = 100ms;
-    timings.reserveTimeout = 100ms;
-    timings.eraseTimeout = 100ms;
-    timings.programTimeout = 100ms;
-    timings.crcTimeout = 100ms;
-    return timings;
-}
+using testing_support::fastBootloaderTimings;
 
 quint8 codeOf(ks::CmdID cmd) { return ks::code(cmd); }
 
 class McfwuTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ks::Logger::setHierarchicalLoggingEnabled(true);
-        logger.setLevel(ks::LogLevel::finest);
-        logLines = logger.onRecord().listen([this](const ks::LogRecord &record) {
-            log.append(ks::logLevelName(record.level) + u' ' + record.message);
-        });
         network.start();
         device().setMode(sim::DeviceMode::bootloader);
         socket = runUntilDone(ks::CNAPSocket::connect(device().address()));
-        bootloader = std::make_unique<ks::MCFWU>(*socket, fastTimings());
+        bootloader = std::make_unique<ks::MCFWU>(*socket, fastBootloaderTimings());
         bootloader->setLogger(&logger);
     }
     void TearDown() override {
@@ -75,9 +63,9 @@ protected:
     }
 
     sim::SimulatedNetwork network{1, 30};
-    ks::Logger &logger = ks::Logger::get(QStringLiteral("mcfwu_test"));
-    QStringList log;
-    ks::Subscription logLines;
+    testing_support::LogCapture capture{QStringLiteral("mcfwu_test")};
+    ks::Logger &logger = capture.logger();
+    QStringList &log = capture.lines;
     std::unique_ptr<ks::CNAPSocket> socket;
     std::unique_ptr<ks::MCFWU> bootloader;
 };
@@ -197,7 +185,7 @@ TEST_F(McfwuTest, ResetRunWithoutAnswerSucceedsAfterItsSecond) {
 TEST_F(McfwuTest, ALateAnswerToOneCommandIsNotTakenForTheNext) {
     setCommandFault(ks::CmdID::eraseFlash, [](auto &f) { f.answerDelay = 130ms; });
     setCommandFault(ks::CmdID::programFlash, [](auto &f) { f.answerDelay = 60ms; });
-    ks::McfwuTimings once = fastTimings();
+    ks::McfwuTimings once = fastBootloaderTimings();
     once.eraseAttempts = 1;
     once.programAttempts = 1;
     // One connection per socket: the old one lets go before the new one takes over.

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include "fast_bootloader_timings.h"
+#include "log_capture.h"
 #include "run_until_done.h"
 #include "wait_for_completer.h"
 
@@ -23,12 +25,7 @@ constexpr quint16 kDeviceType = 0x1a2b;
 
 ks::LoaderTimings fastTimings() {
     ks::LoaderTimings timings;
-    timings.mcfwu.retry = ks::RetryOptions{1, 1ms, 0.25, 2ms};
-    timings.mcfwu.resetRunTimeout = 100ms;
-    timings.mcfwu.reserveTimeout = 100ms;
-    timings.mcfwu.eraseTimeout = 100ms;
-    timings.mcfwu.programTimeout = 100ms;
-    timings.mcfwu.crcTimeout = 100ms;
+    timings.mcfwu = testing_support::fastBootloaderTimings();
     timings.bootInfoTimeout = 20ms;
     timings.http = ks::HttpTimeouts{300ms, 300ms};
     return timings;
@@ -42,11 +39,6 @@ struct UpdateRun {
 class MicrochipLoaderTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ks::Logger::setHierarchicalLoggingEnabled(true);
-        logger.setLevel(ks::LogLevel::finest);
-        logLines = logger.onRecord().listen([this](const ks::LogRecord &record) {
-            log.append(ks::logLevelName(record.level) + u' ' + record.message);
-        });
         network.start();
         for (int i = 0; i < network.count(); ++i) {
             // Back before the online probe starts, as a real device is after its second of RESET_RUN.
@@ -102,9 +94,9 @@ protected:
     }
 
     sim::SimulatedNetwork network{2, 40};
-    ks::Logger &logger = ks::Logger::get(QStringLiteral("loader_test"));
-    QStringList log;
-    ks::Subscription logLines;
+    testing_support::LogCapture capture{QStringLiteral("loader_test")};
+    ks::Logger &logger = capture.logger();
+    QStringList &log = capture.lines;
 };
 
 QString status(const QString &target, const char *step) {

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "log_capture.h"
 #include "run_until_done.h"
 #include "wait_for_completer.h"
 
@@ -50,14 +51,7 @@ struct ScanRecorder {
 
 class ScannerTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ks::Logger::setHierarchicalLoggingEnabled(true);
-        logger.setLevel(ks::LogLevel::finest);
-        logLines = logger.onRecord().listen([this](const ks::LogRecord &record) {
-            log.append(ks::logLevelName(record.level) + u' ' + record.message);
-        });
-        network.start();
-    }
+    void SetUp() override { network.start(); }
     void TearDown() override {
         // A cancelled sweep still has its last step queued on the event loop; let it finish.
         QCoreApplication::sendPostedEvents();
@@ -70,9 +64,9 @@ protected:
 
     // Devices on 127.0.1.20 .. 127.0.1.23; nothing answers on other addresses.
     sim::SimulatedNetwork network{4, 20};
-    ks::Logger &logger = ks::Logger::get(QStringLiteral("scanner_test"));
-    QStringList log;
-    ks::Subscription logLines;
+    testing_support::LogCapture capture{QStringLiteral("scanner_test")};
+    ks::Logger &logger = capture.logger();
+    QStringList &log = capture.lines;
 };
 
 TEST_F(ScannerTest, ThreeSilentAddressesCostAboutSixSecondsAndFindNothing) {

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <mcfwu.h>
+
+#include <chrono>
+
+namespace testing_support {
+
+// Bootloader commands with short time-outs and almost no wait between attempts.
+inline ks::McfwuTimings fastBootloaderTimings() {
+    using namespace std::chrono_literals;
+    ks::McfwuTimings timings;
+    timings.retry = ks::RetryOptions{1, 1ms, 0.25, 2ms};
+    timings.resetRunTimeout = 100ms;
+    timings.reserveTimeout = 100ms;
+    timings.eraseTimeout = 100ms;
+    timings.programTimeout = 100ms;
+    timings.crcTimeout = 100ms;
+    return timings;
+}
+
+} // namespace testing_support
