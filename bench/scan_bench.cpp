@@ -1,6 +1,7 @@
 // Sweeps simulated devices and prints how long the scanner takes, or sweeps a range that the
 // user names and prints what it finds.
 #include "bench_exit.h"
+#include "cpu_time.h"
 #include "simulator_process.h"
 
 #include <completer.h>
@@ -12,8 +13,6 @@
 #include <QElapsedTimer>
 #include <QTimer>
 
-#include <sys/resource.h>
-
 #include <cmath>
 #include <cstdio>
 #include <exception>
@@ -22,13 +21,6 @@ namespace {
 
 constexpr double kSilentProbeSeconds = 6.0;
 constexpr int kProbesAtOnce = 100;
-
-double cpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    const auto seconds = [](const timeval &t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
 
 struct SweepResult {
     double wallSeconds = 0;

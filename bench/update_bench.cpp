@@ -1,6 +1,7 @@
 // Updates simulated devices and prints how close the loader comes to the floor that its frame
 // pacing sets, or updates devices that the user names and prints every event.
 #include "bench_exit.h"
+#include "cpu_time.h"
 #include "simulator_process.h"
 
 #include <completer.h>
@@ -18,8 +19,6 @@
 #include <QElapsedTimer>
 #include <QTimer>
 
-#include <sys/resource.h>
-
 #include <cmath>
 #include <cstdio>
 #include <exception>
@@ -31,13 +30,6 @@ constexpr int kFirmwareBytes = 1 << 20;
 constexpr int kLoaders = 15;
 constexpr int kProbeFrames = 300;
 constexpr double kFramePauseSeconds = 0.001;
-
-double cpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    const auto seconds = [](const timeval &t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
 
 // Failures go to standard error, so a run that fails says why.
 ks::Logger &benchLogger() {
