@@ -60,7 +60,9 @@ QCoro::Task<bool> DeviceHttpMethods::isOnline(QHostAddress address, std::functio
             const HttpResponse response = co_await client.send(std::move(request));
             co_return response.status == 200;
         } catch (const HttpTimeoutError &) {
+            // Not reached yet: the next attempt follows at once.
         } catch (const HttpSocketError &) {
+            // Refused or reset while it restarts: the next attempt follows at once.
         } catch (const Exception &) {
             co_return false;
         }
