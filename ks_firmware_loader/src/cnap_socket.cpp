@@ -9,10 +9,6 @@
 
 namespace ks {
 
-QString toString(CNAPQueryType type) {
-    return type == CNAPQueryType::who ? QStringLiteral("CNAPQueryType.who") : QStringLiteral("CNAPQueryType.cfg");
-}
-
 QByteArray queryText(CNAPQueryType type) {
     return type == CNAPQueryType::who ? QByteArrayLiteral("#WHO[];") : QByteArrayLiteral("#CFG[G0];");
 }

@@ -18,8 +18,6 @@ namespace ks {
 
 enum class CNAPQueryType { who, cfg };
 
-// "CNAPQueryType.who", "CNAPQueryType.cfg".
-QString toString(CNAPQueryType type);
 // The query's text as it goes on the wire: "#WHO[];" or "#CFG[G0];".
 QByteArray queryText(CNAPQueryType type);
 

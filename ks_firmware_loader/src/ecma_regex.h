@@ -15,7 +15,6 @@ public:
     bool isValid() const { return expression_.isValid(); }
     bool hasMatch(const QString &text) const { return expression_.match(text).hasMatch(); }
     QRegularExpressionMatch match(const QString &text) const { return expression_.match(text); }
-    QRegularExpressionMatchIterator globalMatch(const QString &text) const { return expression_.globalMatch(text); }
 
     // The PCRE form of an ECMAScript pattern.
     static QString toPcre(const QString &pattern);

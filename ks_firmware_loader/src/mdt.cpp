@@ -1,6 +1,7 @@
 #include "mdt.h"
 
 #include "exceptions.h"
+#include "latin1.h"
 
 #include <array>
 #include <limits>
@@ -70,15 +71,10 @@ quint64 fromLittleEndian(const QByteArray &bytes) {
 }
 
 QByteArray encodeString(const QString &text) {
-    QByteArray out;
-    for (const QChar ch : text) {
-        if (ch.unicode() > 0xFF) {
-            fail("Invalid value range", MDT::string);
-        }
-        out.append(static_cast<char>(ch.unicode()));
+    if (!latin1::isLatin1(text)) {
+        fail("Invalid value range", MDT::string);
     }
-    out.append('\0');
-    return out;
+    return latin1::encode(text) + '\0';
 }
 
 void checkLength(MDT type, const QByteArray &bytes) {

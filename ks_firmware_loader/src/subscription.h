@@ -26,7 +26,6 @@ public:
             cancel();
         }
     }
-    bool isActive() const { return static_cast<bool>(cancel_); }
 
 private:
     std::function<void()> cancel_;
