@@ -4,9 +4,9 @@
 #include "cpu_time.h"
 #include "simulator_process.h"
 
-#include <completer.h>
-#include <ipgen.h>
-#include <ks_device_scanner.h>
+#include "ks_firmware_loader/src/async/completer.h"
+#include "ks_firmware_loader/src/scanner/ipgen.h"
+#include "ks_firmware_loader/src/scanner/ks_device_scanner.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -4,15 +4,15 @@
 #include "cpu_time.h"
 #include "simulator_process.h"
 
-#include <completer.h>
-#include <cua_archive.h>
-#include <mcfwu.h>
-#include <cnap_socket.h>
-#include <microchip_loader.h>
-#include <models/update_status.h>
+#include "ks_firmware_loader/src/async/completer.h"
+#include "ks_firmware_loader/src/firmware/cua_archive.h"
+#include "ks_firmware_loader/src/bootloader/mcfwu.h"
+#include "ks_firmware_loader/src/cnap/cnap_socket.h"
+#include "ks_firmware_loader/src/firmware/microchip_loader.h"
+#include "ks_firmware_loader/src/models/update_status.h"
 
-#include <cua_builder.h>
-#include <firmware_image_builder.h>
+#include "tools/device_sim/src/cua_builder.h"
+#include "tools/device_sim/src/firmware_image_builder.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

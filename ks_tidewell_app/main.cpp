@@ -1,5 +1,5 @@
-#include "common_widgets/main_window_loader.h"
-#include "utils/loggers.h"
+#include "ks_tidewell_app/src/common_widgets/main_window_loader.h"
+#include "ks_tidewell_app/src/utils/loggers.h"
 
 #include <QGuiApplication>
 #include <QLocale>

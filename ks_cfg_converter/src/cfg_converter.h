@@ -1,8 +1,8 @@
 #pragma once
 
-#include "cfg_descriptor.h"
+#include "ks_cfg_converter/src/cfg_descriptor.h"
 
-#include <models/config_file.h>
+#include "ks_firmware_loader/src/models/config_file.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>

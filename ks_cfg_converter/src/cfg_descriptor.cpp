@@ -1,6 +1,6 @@
-#include "cfg_descriptor.h"
+#include "ks_cfg_converter/src/cfg_descriptor.h"
 
-#include <exceptions.h>
+#include "ks_firmware_loader/src/async/exceptions.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "common_widgets/main_window_loader.h"
+#include "ks_tidewell_app/src/common_widgets/main_window_loader.h"
 #include "qml_message_guard.h"
 
 #include <QColor>

@@ -1,4 +1,4 @@
-#include <utils/app_settings.h>
+#include "ks_tidewell_app/src/utils/app_settings.h"
 
 #include <QCoreApplication>
 #include <QSettings>

@@ -1,6 +1,6 @@
-#include <utils/ipv4_extensions.h>
+#include "ks_tidewell_app/src/utils/ipv4_extensions.h"
 
-#include <exceptions.h>
+#include "ks_firmware_loader/src/async/exceptions.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include <utils/loggers.h>
+#include "ks_tidewell_app/src/utils/loggers.h"
 
 #include <QDateTime>
 

@@ -1,8 +1,8 @@
-#include <cnap_socket.h>
-#include <mcfwu.h>
-#include <return_code.h>
+#include "ks_firmware_loader/src/cnap/cnap_socket.h"
+#include "ks_firmware_loader/src/bootloader/mcfwu.h"
+#include "ks_firmware_loader/src/bootloader/return_code.h"
 
-#include <simulated_network.h>
+#include "tools/device_sim/src/simulated_network.h"
 
 #include <QElapsedTimer>
 

@@ -1,8 +1,8 @@
-#include <exceptions.h>
-#include <models/cnap_cfg.h>
-#include <models/cnap_who.h>
-#include <models/ks_device.h>
-#include <parse_integer.h>
+#include "ks_firmware_loader/src/async/exceptions.h"
+#include "ks_firmware_loader/src/models/cnap_cfg.h"
+#include "ks_firmware_loader/src/models/cnap_who.h"
+#include "ks_firmware_loader/src/models/ks_device.h"
+#include "ks_firmware_loader/src/text/parse_integer.h"
 
 #include <gtest/gtest.h>
 

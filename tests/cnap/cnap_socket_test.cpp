@@ -1,6 +1,6 @@
-#include <cnap_socket.h>
+#include "ks_firmware_loader/src/cnap/cnap_socket.h"
 
-#include <stream_wait.h>
+#include "ks_firmware_loader/src/async/stream_wait.h"
 
 #include <QElapsedTimer>
 #include <QTest>

@@ -1,4 +1,4 @@
-#include <http_methods.h>
+#include "ks_firmware_loader/src/http/http_methods.h"
 
 #include <QElapsedTimer>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <simulated_network.h>
+#include "tools/device_sim/src/simulated_network.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include <cnap_socket.h>
-#include <udp_socket.h>
+#include "ks_firmware_loader/src/cnap/cnap_socket.h"
+#include "ks_firmware_loader/src/cnap/udp_socket.h"
 
 #include <QElapsedTimer>
 #include <QTimer>

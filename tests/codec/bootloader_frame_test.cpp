@@ -1,9 +1,9 @@
 #include "codec_test_support.h"
 
-#include "crc.h"
-#include "data_frame.h"
-#include "data_packer.h"
-#include "exceptions.h"
+#include "ks_firmware_loader/src/checksum/crc.h"
+#include "ks_firmware_loader/src/bootloader/data_frame.h"
+#include "ks_firmware_loader/src/bootloader/data_packer.h"
+#include "ks_firmware_loader/src/async/exceptions.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 #include "codec_test_support.h"
 
-#include "cmd_id.h"
-#include "exceptions.h"
-#include "mdt.h"
-#include "mic_cmd.h"
-#include "mic_cmd_err.h"
-#include "return_code.h"
+#include "ks_firmware_loader/src/bootloader/cmd_id.h"
+#include "ks_firmware_loader/src/async/exceptions.h"
+#include "ks_firmware_loader/src/mic/mdt.h"
+#include "ks_firmware_loader/src/mic/mic_cmd.h"
+#include "ks_firmware_loader/src/mic/mic_cmd_err.h"
+#include "ks_firmware_loader/src/bootloader/return_code.h"
 
 #include <gtest/gtest.h>
 

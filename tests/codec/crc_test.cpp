@@ -1,7 +1,7 @@
 #include "codec_test_support.h"
 
-#include "crc.h"
-#include "exceptions.h"
+#include "ks_firmware_loader/src/checksum/crc.h"
+#include "ks_firmware_loader/src/async/exceptions.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 #include "codec_test_support.h"
 
-#include "data_frame.h"
-#include "data_packer.h"
-#include "exceptions.h"
-#include "ledc.h"
-#include "mdt.h"
-#include "mic_data_frame.h"
+#include "ks_firmware_loader/src/bootloader/data_frame.h"
+#include "ks_firmware_loader/src/bootloader/data_packer.h"
+#include "ks_firmware_loader/src/async/exceptions.h"
+#include "ks_firmware_loader/src/mic/ledc.h"
+#include "ks_firmware_loader/src/mic/mdt.h"
+#include "ks_firmware_loader/src/mic/mic_data_frame.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "codec_test_support.h"
 
-#include "exceptions.h"
-#include "mdt.h"
+#include "ks_firmware_loader/src/async/exceptions.h"
+#include "ks_firmware_loader/src/mic/mdt.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "codec_test_support.h"
 
-#include "exceptions.h"
-#include "ledc.h"
-#include "mic_cmd_err.h"
-#include "mic_data_frame.h"
+#include "ks_firmware_loader/src/async/exceptions.h"
+#include "ks_firmware_loader/src/mic/ledc.h"
+#include "ks_firmware_loader/src/mic/mic_cmd_err.h"
+#include "ks_firmware_loader/src/mic/mic_data_frame.h"
 
 #include <QHash>
 #include <QSet>

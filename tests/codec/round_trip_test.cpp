@@ -1,8 +1,8 @@
-#include "crc.h"
-#include "data_frame.h"
-#include "data_packer.h"
-#include "ledc.h"
-#include "mic_data_frame.h"
+#include "ks_firmware_loader/src/checksum/crc.h"
+#include "ks_firmware_loader/src/bootloader/data_frame.h"
+#include "ks_firmware_loader/src/bootloader/data_packer.h"
+#include "ks_firmware_loader/src/mic/ledc.h"
+#include "ks_firmware_loader/src/mic/mic_data_frame.h"
 
 #include <gtest/gtest.h>
 

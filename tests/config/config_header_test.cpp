@@ -1,5 +1,5 @@
-#include <exceptions.h>
-#include <models/config_file.h>
+#include "ks_firmware_loader/src/async/exceptions.h"
+#include "ks_firmware_loader/src/models/config_file.h"
 
 #include <QHash>
 

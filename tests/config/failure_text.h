@@ -1,6 +1,6 @@
 #pragma once
 
-#include <exceptions.h>
+#include "ks_firmware_loader/src/async/exceptions.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>

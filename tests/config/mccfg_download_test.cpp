@@ -1,4 +1,4 @@
-#include <exceptions.h>
+#include "ks_firmware_loader/src/async/exceptions.h"
 
 #include <QElapsedTimer>
 

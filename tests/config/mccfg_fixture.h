@@ -1,7 +1,7 @@
 #pragma once
 
-#include <logger.h>
-#include <mccfg.h>
+#include "ks_firmware_loader/src/logging/logger.h"
+#include "ks_firmware_loader/src/config/mccfg.h"
 
 #include <QStringList>
 

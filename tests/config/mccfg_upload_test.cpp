@@ -1,4 +1,4 @@
-#include <multipart_form_parser.h>
+#include "tools/device_sim/src/multipart_form_parser.h"
 
 #include <QElapsedTimer>
 #include <QRegularExpression>

@@ -1,5 +1,5 @@
-#include <broadcast_stream.h>
-#include <stream_wait.h>
+#include "ks_firmware_loader/src/async/broadcast_stream.h"
+#include "ks_firmware_loader/src/async/stream_wait.h"
 
 #include <QCoro/QCoroTask>
 #include <QElapsedTimer>

@@ -1,5 +1,5 @@
-#include <error_text.h>
-#include <exceptions.h>
+#include "ks_firmware_loader/src/async/error_text.h"
+#include "ks_firmware_loader/src/async/exceptions.h"
 
 #include <gtest/gtest.h>
 

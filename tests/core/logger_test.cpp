@@ -1,4 +1,4 @@
-#include <logger.h>
+#include "ks_firmware_loader/src/logging/logger.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include <retry.h>
+#include "ks_firmware_loader/src/async/retry.h"
 
 #include <QElapsedTimer>
 

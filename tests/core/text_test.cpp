@@ -1,6 +1,6 @@
-#include <ecma_regex.h>
-#include <exceptions.h>
-#include <latin1.h>
+#include "ks_firmware_loader/src/text/ecma_regex.h"
+#include "ks_firmware_loader/src/async/exceptions.h"
+#include "ks_firmware_loader/src/text/latin1.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include <models/microchip_update_progress.h>
-#include <models/update_status.h>
+#include "ks_firmware_loader/src/models/microchip_update_progress.h"
+#include "ks_firmware_loader/src/models/update_status.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <bootloader_crc.h>
-#include <bootloader_framing.h>
-#include <little_endian.h>
+#include "tools/device_sim/src/bootloader_crc.h"
+#include "tools/device_sim/src/bootloader_framing.h"
+#include "tools/device_sim/src/little_endian.h"
 
 #include <QHostAddress>
 #include <QNetworkDatagram>

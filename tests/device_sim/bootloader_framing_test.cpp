@@ -1,5 +1,5 @@
-#include <bootloader_crc.h>
-#include <bootloader_framing.h>
+#include "tools/device_sim/src/bootloader_crc.h"
+#include "tools/device_sim/src/bootloader_framing.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include <bootloader_codes.h>
-#include <firmware_image_builder.h>
-#include <simulated_device.h>
+#include "tools/device_sim/src/bootloader_codes.h"
+#include "tools/device_sim/src/firmware_image_builder.h"
+#include "tools/device_sim/src/simulated_device.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include <simulated_device.h>
+#include "tools/device_sim/src/simulated_device.h"
 
 #include <QNetworkDatagram>
 #include <QUdpSocket>

@@ -1,5 +1,5 @@
-#include <bootloader_codes.h>
-#include <simulated_device.h>
+#include "tools/device_sim/src/bootloader_codes.h"
+#include "tools/device_sim/src/simulated_device.h"
 
 #include <QElapsedTimer>
 #include <QTcpSocket>

@@ -1,7 +1,7 @@
-#include <cua_archive.h>
-#include <exceptions.h>
+#include "ks_firmware_loader/src/firmware/cua_archive.h"
+#include "ks_firmware_loader/src/async/exceptions.h"
 
-#include <cua_builder.h>
+#include "tools/device_sim/src/cua_builder.h"
 
 #include <QTemporaryDir>
 

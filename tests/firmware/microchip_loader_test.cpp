@@ -1,11 +1,11 @@
-#include <cnap_socket.h>
-#include <microchip_loader.h>
-#include <models/microchip_update_progress.h>
-#include <models/update_status.h>
+#include "ks_firmware_loader/src/cnap/cnap_socket.h"
+#include "ks_firmware_loader/src/firmware/microchip_loader.h"
+#include "ks_firmware_loader/src/models/microchip_update_progress.h"
+#include "ks_firmware_loader/src/models/update_status.h"
 
-#include <cua_builder.h>
-#include <firmware_image_builder.h>
-#include <simulated_network.h>
+#include "tools/device_sim/src/cua_builder.h"
+#include "tools/device_sim/src/firmware_image_builder.h"
+#include "tools/device_sim/src/simulated_network.h"
 
 #include <QCoreApplication>
 

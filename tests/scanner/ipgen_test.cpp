@@ -1,5 +1,5 @@
-#include <exceptions.h>
-#include <ipgen.h>
+#include "ks_firmware_loader/src/async/exceptions.h"
+#include "ks_firmware_loader/src/scanner/ipgen.h"
 
 #include <gtest/gtest.h>
 

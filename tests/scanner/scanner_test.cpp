@@ -1,7 +1,7 @@
-#include <detached_task.h>
-#include <ks_device_scanner.h>
+#include "ks_firmware_loader/src/async/detached_task.h"
+#include "ks_firmware_loader/src/scanner/ks_device_scanner.h"
 
-#include <simulated_network.h>
+#include "tools/device_sim/src/simulated_network.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

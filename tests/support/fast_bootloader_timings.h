@@ -1,6 +1,6 @@
 #pragma once
 
-#include <mcfwu.h>
+#include "ks_firmware_loader/src/bootloader/mcfwu.h"
 
 #include <chrono>
 

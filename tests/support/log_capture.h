@@ -1,6 +1,6 @@
 #pragma once
 
-#include <logger.h>
+#include "ks_firmware_loader/src/logging/logger.h"
 
 #include <QStringList>
 

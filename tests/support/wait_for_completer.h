@@ -2,7 +2,7 @@
 
 #include "run_until_done.h"
 
-#include <completer.h>
+#include "ks_firmware_loader/src/async/completer.h"
 
 namespace testing_support {
 

@@ -1,4 +1,4 @@
-#include <simulated_network.h>
+#include "tools/device_sim/src/simulated_network.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

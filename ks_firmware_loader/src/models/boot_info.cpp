@@ -1,6 +1,6 @@
-#include "models/boot_info.h"
+#include "ks_firmware_loader/src/models/boot_info.h"
 
-#include "exceptions.h"
+#include "ks_firmware_loader/src/async/exceptions.h"
 
 #include <QStringDecoder>
 #include <QtEndian>

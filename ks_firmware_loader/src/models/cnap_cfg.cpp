@@ -1,7 +1,7 @@
-#include "models/cnap_cfg.h"
+#include "ks_firmware_loader/src/models/cnap_cfg.h"
 
-#include "exceptions.h"
-#include "latin1.h"
+#include "ks_firmware_loader/src/async/exceptions.h"
+#include "ks_firmware_loader/src/text/latin1.h"
 
 namespace ks {
 

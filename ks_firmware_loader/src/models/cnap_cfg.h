@@ -1,6 +1,6 @@
 #pragma once
 
-#include "datagram.h"
+#include "ks_firmware_loader/src/cnap/datagram.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/config_info.h"
+#include "ks_firmware_loader/src/models/config_info.h"
 
 #include <QByteArray>
 

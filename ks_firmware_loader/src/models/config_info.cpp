@@ -1,6 +1,6 @@
-#include "models/config_info.h"
+#include "ks_firmware_loader/src/models/config_info.h"
 
-#include "exceptions.h"
+#include "ks_firmware_loader/src/async/exceptions.h"
 
 #include <QHash>
 

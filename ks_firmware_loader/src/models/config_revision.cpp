@@ -1,4 +1,4 @@
-#include "models/config_revision.h"
+#include "ks_firmware_loader/src/models/config_revision.h"
 
 namespace ks {
 

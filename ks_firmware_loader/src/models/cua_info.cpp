@@ -1,4 +1,4 @@
-#include "models/cua_info.h"
+#include "ks_firmware_loader/src/models/cua_info.h"
 
 namespace ks {
 

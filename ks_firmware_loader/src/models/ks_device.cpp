@@ -1,7 +1,7 @@
-#include "models/ks_device.h"
+#include "ks_firmware_loader/src/models/ks_device.h"
 
-#include "address_text.h"
-#include "exceptions.h"
+#include "ks_firmware_loader/src/text/address_text.h"
+#include "ks_firmware_loader/src/async/exceptions.h"
 
 namespace ks {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "models/boot_info.h"
-#include "models/cnap_cfg.h"
-#include "models/cnap_who.h"
+#include "ks_firmware_loader/src/models/boot_info.h"
+#include "ks_firmware_loader/src/models/cnap_cfg.h"
+#include "ks_firmware_loader/src/models/cnap_who.h"
 
 #include <QHostAddress>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "microchip_update_progress.h"
+#include "ks_firmware_loader/src/models/microchip_update_progress.h"
 
 namespace ks {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "update_progress.h"
+#include "ks_firmware_loader/src/models/update_progress.h"
 
 namespace ks {
 

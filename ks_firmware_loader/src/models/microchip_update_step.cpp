@@ -1,4 +1,4 @@
-#include "microchip_update_step.h"
+#include "ks_firmware_loader/src/models/microchip_update_step.h"
 
 namespace ks {
 

@@ -1,4 +1,4 @@
-#include "microphone_update_step.h"
+#include "ks_firmware_loader/src/models/microphone_update_step.h"
 
 namespace ks {
 

@@ -1,4 +1,4 @@
-#include "update_progress.h"
+#include "ks_firmware_loader/src/models/update_progress.h"
 
 namespace ks {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "loader_progress.h"
+#include "ks_firmware_loader/src/models/loader_progress.h"
 
 namespace ks {
 

@@ -1,4 +1,4 @@
-#include "update_status.h"
+#include "ks_firmware_loader/src/models/update_status.h"
 
 namespace ks {
 

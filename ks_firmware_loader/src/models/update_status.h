@@ -1,8 +1,8 @@
 #pragma once
 
-#include "loader_progress.h"
-#include "microchip_update_step.h"
-#include "microphone_update_step.h"
+#include "ks_firmware_loader/src/models/loader_progress.h"
+#include "ks_firmware_loader/src/models/microchip_update_step.h"
+#include "ks_firmware_loader/src/models/microphone_update_step.h"
 
 #include <optional>
 #include <variant>

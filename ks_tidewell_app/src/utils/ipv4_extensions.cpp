@@ -1,6 +1,6 @@
 #include "ipv4_extensions.h"
 
-#include <exceptions.h>
+#include "ks_firmware_loader/src/async/exceptions.h"
 
 namespace tidewell {
 

@@ -1,6 +1,6 @@
-#include "boot_info.h"
+#include "tools/device_sim/src/boot_info.h"
 
-#include "little_endian.h"
+#include "tools/device_sim/src/little_endian.h"
 
 namespace sim {
 

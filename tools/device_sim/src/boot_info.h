@@ -1,6 +1,6 @@
 #pragma once
 
-#include "device_identity.h"
+#include "tools/device_sim/src/device_identity.h"
 
 #include <QByteArray>
 #include <QHostAddress>

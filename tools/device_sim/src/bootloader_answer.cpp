@@ -1,8 +1,8 @@
-#include "bootloader_answer.h"
+#include "tools/device_sim/src/bootloader_answer.h"
 
-#include "bootloader_crc.h"
-#include "bootloader_framing.h"
-#include "little_endian.h"
+#include "tools/device_sim/src/bootloader_crc.h"
+#include "tools/device_sim/src/bootloader_framing.h"
+#include "tools/device_sim/src/little_endian.h"
 
 namespace sim {
 

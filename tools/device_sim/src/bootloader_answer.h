@@ -1,6 +1,6 @@
 #pragma once
 
-#include "bootloader_faults.h"
+#include "tools/device_sim/src/bootloader_faults.h"
 
 #include <QByteArray>
 

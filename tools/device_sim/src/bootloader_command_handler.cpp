@@ -1,9 +1,9 @@
-#include "bootloader_command_handler.h"
+#include "tools/device_sim/src/bootloader_command_handler.h"
 
-#include "boot_info.h"
-#include "bootloader_codes.h"
-#include "bootloader_crc.h"
-#include "little_endian.h"
+#include "tools/device_sim/src/boot_info.h"
+#include "tools/device_sim/src/bootloader_codes.h"
+#include "tools/device_sim/src/bootloader_crc.h"
+#include "tools/device_sim/src/little_endian.h"
 
 namespace sim {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "bootloader_answer.h"
-#include "bootloader_request.h"
-#include "device_identity.h"
+#include "tools/device_sim/src/bootloader_answer.h"
+#include "tools/device_sim/src/bootloader_request.h"
+#include "tools/device_sim/src/device_identity.h"
 
 #include <QByteArray>
 #include <QHostAddress>

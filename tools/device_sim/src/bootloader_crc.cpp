@@ -1,4 +1,4 @@
-#include "bootloader_crc.h"
+#include "tools/device_sim/src/bootloader_crc.h"
 
 #include <array>
 

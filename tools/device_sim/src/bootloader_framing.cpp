@@ -1,4 +1,4 @@
-#include "bootloader_framing.h"
+#include "tools/device_sim/src/bootloader_framing.h"
 
 namespace sim {
 

@@ -1,7 +1,7 @@
-#include "bootloader_responder.h"
+#include "tools/device_sim/src/bootloader_responder.h"
 
-#include "bootloader_codes.h"
-#include "shared_udp_bind.h"
+#include "tools/device_sim/src/bootloader_codes.h"
+#include "tools/device_sim/src/shared_udp_bind.h"
 
 #include <QNetworkDatagram>
 #include <QTimer>

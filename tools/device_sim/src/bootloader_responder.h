@@ -1,9 +1,9 @@
 #pragma once
 
-#include "bootloader_command_handler.h"
-#include "bootloader_faults.h"
-#include "bootloader_request.h"
-#include "device_identity.h"
+#include "tools/device_sim/src/bootloader_command_handler.h"
+#include "tools/device_sim/src/bootloader_faults.h"
+#include "tools/device_sim/src/bootloader_request.h"
+#include "tools/device_sim/src/device_identity.h"
 
 #include <QHostAddress>
 #include <QList>

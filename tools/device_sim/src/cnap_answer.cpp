@@ -1,4 +1,4 @@
-#include "cnap_answer.h"
+#include "tools/device_sim/src/cnap_answer.h"
 
 #include <QStringList>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "cnap_faults.h"
-#include "device_identity.h"
+#include "tools/device_sim/src/cnap_faults.h"
+#include "tools/device_sim/src/device_identity.h"
 
 #include <QByteArray>
 

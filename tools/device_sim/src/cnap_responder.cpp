@@ -1,7 +1,7 @@
-#include "cnap_responder.h"
+#include "tools/device_sim/src/cnap_responder.h"
 
-#include "cnap_answer.h"
-#include "shared_udp_bind.h"
+#include "tools/device_sim/src/cnap_answer.h"
+#include "tools/device_sim/src/shared_udp_bind.h"
 
 #include <QNetworkDatagram>
 #include <QTimer>

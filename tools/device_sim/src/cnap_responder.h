@@ -1,8 +1,8 @@
 #pragma once
 
-#include "cnap_faults.h"
-#include "device_identity.h"
-#include "recorded_datagram.h"
+#include "tools/device_sim/src/cnap_faults.h"
+#include "tools/device_sim/src/device_identity.h"
+#include "tools/device_sim/src/recorded_datagram.h"
 
 #include <QHostAddress>
 #include <QList>

@@ -1,6 +1,6 @@
-#include "config_pages.h"
+#include "tools/device_sim/src/config_pages.h"
 
-#include "multipart_form_parser.h"
+#include "tools/device_sim/src/multipart_form_parser.h"
 
 #include <QUrl>
 

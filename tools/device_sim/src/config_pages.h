@@ -1,9 +1,9 @@
 #pragma once
 
-#include "config_faults.h"
-#include "http_response.h"
-#include "recorded_http_request.h"
-#include "simulated_web_server.h"
+#include "tools/device_sim/src/config_faults.h"
+#include "tools/device_sim/src/http_response.h"
+#include "tools/device_sim/src/recorded_http_request.h"
+#include "tools/device_sim/src/simulated_web_server.h"
 
 #include <QByteArray>
 

@@ -1,4 +1,4 @@
-#include "cua_builder.h"
+#include "tools/device_sim/src/cua_builder.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,4 +1,4 @@
-#include "device_identity.h"
+#include "tools/device_sim/src/device_identity.h"
 
 namespace sim {
 

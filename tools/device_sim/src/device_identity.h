@@ -1,6 +1,6 @@
 #pragma once
 
-#include "bootloader_identity.h"
+#include "tools/device_sim/src/bootloader_identity.h"
 
 #include <QString>
 

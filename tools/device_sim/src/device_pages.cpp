@@ -1,4 +1,4 @@
-#include "device_pages.h"
+#include "tools/device_sim/src/device_pages.h"
 
 #include <QUrlQuery>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "device_identity.h"
-#include "http_faults.h"
-#include "http_response.h"
-#include "recorded_http_request.h"
+#include "tools/device_sim/src/device_identity.h"
+#include "tools/device_sim/src/http_faults.h"
+#include "tools/device_sim/src/http_response.h"
+#include "tools/device_sim/src/recorded_http_request.h"
 
 #include <QByteArray>
 

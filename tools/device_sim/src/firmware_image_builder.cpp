@@ -1,9 +1,9 @@
-#include "firmware_image_builder.h"
+#include "tools/device_sim/src/firmware_image_builder.h"
 
-#include "bootloader_codes.h"
-#include "bootloader_crc.h"
-#include "firmware_version_marker.h"
-#include "little_endian.h"
+#include "tools/device_sim/src/bootloader_codes.h"
+#include "tools/device_sim/src/bootloader_crc.h"
+#include "tools/device_sim/src/firmware_version_marker.h"
+#include "tools/device_sim/src/little_endian.h"
 
 namespace sim {
 

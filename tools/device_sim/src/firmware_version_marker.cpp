@@ -1,4 +1,4 @@
-#include "firmware_version_marker.h"
+#include "tools/device_sim/src/firmware_version_marker.h"
 
 namespace sim {
 

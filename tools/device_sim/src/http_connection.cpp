@@ -1,4 +1,4 @@
-#include "http_connection.h"
+#include "tools/device_sim/src/http_connection.h"
 
 namespace sim {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "http_request_parser.h"
-#include "http_response.h"
-#include "recorded_http_request.h"
+#include "tools/device_sim/src/http_request_parser.h"
+#include "tools/device_sim/src/http_response.h"
+#include "tools/device_sim/src/recorded_http_request.h"
 
 #include <QObject>
 #include <QTcpSocket>

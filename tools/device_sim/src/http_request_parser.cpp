@@ -1,4 +1,4 @@
-#include "http_request_parser.h"
+#include "tools/device_sim/src/http_request_parser.h"
 
 namespace sim {
 

@@ -1,4 +1,4 @@
-#include "http_response.h"
+#include "tools/device_sim/src/http_response.h"
 
 namespace sim {
 

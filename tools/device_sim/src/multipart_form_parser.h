@@ -1,6 +1,6 @@
 #pragma once
 
-#include "recorded_http_request.h"
+#include "tools/device_sim/src/recorded_http_request.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "recorded_http_request.h"
+#include "tools/device_sim/src/recorded_http_request.h"
 
 namespace sim {
 

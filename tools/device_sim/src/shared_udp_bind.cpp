@@ -1,4 +1,4 @@
-#include "shared_udp_bind.h"
+#include "tools/device_sim/src/shared_udp_bind.h"
 
 #include <stdexcept>
 

@@ -1,8 +1,8 @@
-#include "simulated_device.h"
+#include "tools/device_sim/src/simulated_device.h"
 
-#include "firmware_version_marker.h"
+#include "tools/device_sim/src/firmware_version_marker.h"
 
-#include "device_pages.h"
+#include "tools/device_sim/src/device_pages.h"
 
 namespace sim {
 

@@ -1,17 +1,17 @@
 #pragma once
 
-#include "bootloader_faults.h"
-#include "bootloader_request.h"
-#include "bootloader_responder.h"
-#include "cnap_faults.h"
-#include "cnap_responder.h"
-#include "config_pages.h"
-#include "device_identity.h"
-#include "device_mode.h"
-#include "http_faults.h"
-#include "recorded_datagram.h"
-#include "recorded_http_request.h"
-#include "simulated_web_server.h"
+#include "tools/device_sim/src/bootloader_faults.h"
+#include "tools/device_sim/src/bootloader_request.h"
+#include "tools/device_sim/src/bootloader_responder.h"
+#include "tools/device_sim/src/cnap_faults.h"
+#include "tools/device_sim/src/cnap_responder.h"
+#include "tools/device_sim/src/config_pages.h"
+#include "tools/device_sim/src/device_identity.h"
+#include "tools/device_sim/src/device_mode.h"
+#include "tools/device_sim/src/http_faults.h"
+#include "tools/device_sim/src/recorded_datagram.h"
+#include "tools/device_sim/src/recorded_http_request.h"
+#include "tools/device_sim/src/simulated_web_server.h"
 
 #include <QByteArray>
 #include <QHostAddress>

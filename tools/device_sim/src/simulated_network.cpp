@@ -1,7 +1,7 @@
-#include "simulated_network.h"
+#include "tools/device_sim/src/simulated_network.h"
 
-#include "bootloader_responder.h"
-#include "cnap_responder.h"
+#include "tools/device_sim/src/bootloader_responder.h"
+#include "tools/device_sim/src/cnap_responder.h"
 
 #include <stdexcept>
 

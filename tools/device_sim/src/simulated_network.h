@@ -1,7 +1,7 @@
 #pragma once
 
-#include "simulated_device.h"
-#include "udp_sink.h"
+#include "tools/device_sim/src/simulated_device.h"
+#include "tools/device_sim/src/udp_sink.h"
 
 #include <QHostAddress>
 

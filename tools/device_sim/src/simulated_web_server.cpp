@@ -1,4 +1,4 @@
-#include "simulated_web_server.h"
+#include "tools/device_sim/src/simulated_web_server.h"
 
 #include <stdexcept>
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "http_connection.h"
-#include "http_faults.h"
-#include "http_response.h"
-#include "recorded_http_request.h"
-#include "stalled_tcp_listener.h"
+#include "tools/device_sim/src/http_connection.h"
+#include "tools/device_sim/src/http_faults.h"
+#include "tools/device_sim/src/http_response.h"
+#include "tools/device_sim/src/recorded_http_request.h"
+#include "tools/device_sim/src/stalled_tcp_listener.h"
 
 #include <QByteArray>
 #include <QHostAddress>

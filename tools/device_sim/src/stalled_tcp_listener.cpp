@@ -1,4 +1,4 @@
-#include "stalled_tcp_listener.h"
+#include "tools/device_sim/src/stalled_tcp_listener.h"
 
 #include <stdexcept>
 

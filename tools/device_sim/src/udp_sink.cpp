@@ -1,6 +1,6 @@
-#include "udp_sink.h"
+#include "tools/device_sim/src/udp_sink.h"
 
-#include "shared_udp_bind.h"
+#include "tools/device_sim/src/shared_udp_bind.h"
 
 #include <QNetworkDatagram>
 

@@ -1,0 +1,44 @@
+#include "ks_firmware_loader/src/bootloader/data_packer.h"
+
+#include "ks_firmware_loader/src/async/exceptions.h"
+
+namespace ks {
+
+DataPacker::DataPacker(quint8 soh, quint8 eot, quint8 dle) : soh_(soh), eot_(eot), dle_(dle) {}
+
+bool DataPacker::isLinkByte(quint8 byte) const { return byte == soh_ || byte == eot_ || byte == dle_; }
+
+QByteArray DataPacker::pack(const DataFrame &frame) const {
+    QByteArray out;
+    out.append(static_cast<char>(soh_));
+    for (const char ch : frame.toByteList()) {
+        if (isLinkByte(static_cast<quint8>(ch))) {
+            out.append(static_cast<char>(dle_));
+        }
+        out.append(ch);
+    }
+    out.append(static_cast<char>(eot_));
+    return out;
+}
+
+ResponseFrame DataPacker::unpack(const QByteArray &bytes) const {
+    if (bytes.isEmpty() || static_cast<quint8>(bytes.front()) != soh_) {
+        throw Exception(QStringLiteral("First byte is NOT the SOH"));
+    }
+    if (bytes.size() < 2 || static_cast<quint8>(bytes.back()) != eot_) {
+        throw Exception(QStringLiteral("Last byte is NOT EOF"));
+    }
+    QByteArray payload;
+    bool escaped = false;
+    for (const char ch : bytes.sliced(1, bytes.size() - 2)) {
+        if (!escaped && static_cast<quint8>(ch) == dle_) {
+            escaped = true;
+            continue;
+        }
+        escaped = false;
+        payload.append(ch);
+    }
+    return ResponseFrame(payload);
+}
+
+} // namespace ks

@@ -1,0 +1,176 @@
+#include "ks_firmware_loader/src/bootloader/mcfwu.h"
+
+#include "ks_firmware_loader/src/cnap/cnap_socket.h"
+#include "ks_firmware_loader/src/checksum/crc.h"
+#include "ks_firmware_loader/src/async/error_text.h"
+#include "ks_firmware_loader/src/bootloader/return_code.h"
+#include "ks_firmware_loader/src/async/stream_wait.h"
+
+namespace ks {
+
+namespace {
+
+bool isRetried(const Exception &failure) {
+    return dynamic_cast<const TimeoutException *>(&failure) || dynamic_cast<const CrcException *>(&failure);
+}
+
+quint8 echoedCode(const ResponseFrame &response) { return static_cast<quint8>(response.header().at(0)); }
+
+} // namespace
+
+MCFWU::MCFWU(CNAPSocket &socket, McfwuTimings timings) : socket_(socket), timings_(timings) {
+    socket_.setBootloader(true);
+    socketReceive_ = socket_.stream().listen([this](const Datagram &datagram) {
+        if (datagram.address.isEqual(socket_.address(), QHostAddress::ConvertV4MappedToIPv4)) {
+            receive(datagram.data);
+        }
+    });
+}
+
+MCFWU::~MCFWU() { close(); }
+
+const QHostAddress &MCFWU::ip() const { return socket_.address(); }
+
+void MCFWU::receive(const QByteArray &datagram) {
+    std::optional<ResponseFrame> frame;
+    try {
+        frame = packer_.unpack(datagram);
+    } catch (...) {
+        // Not a frame: the waiting command runs into its time-out.
+        return;
+    }
+    rx_.add(*frame);
+}
+
+void MCFWU::close() {
+    if (rx_.isClosed()) {
+        return;
+    }
+    socket_.setBootloader(false);
+    socketReceive_.cancel();
+    rx_.close();
+    log(LogLevel::config, QStringLiteral("Socketcontroller closed"));
+}
+
+void MCFWU::log(LogLevel level, const QString &message) const {
+    if (logger_) {
+        logger_->log(level, message);
+    }
+}
+
+QCoro::Task<ResponseFrame> MCFWU::transaction(const CmdFrame &frame, std::chrono::milliseconds timeout) {
+    // Only an answer to this command counts: a late answer to an earlier one is not taken for it.
+    const quint8 code = ks::code(frame.cmd());
+    auto answer = firstWhere(
+        rx_, [code](const ResponseFrame &response) { return echoedCode(response) == code; }, timeout,
+        QStringLiteral("%1 to %2 timed out").arg(text(frame.cmd()), ip().toString()));
+    socket_.send(packer_.pack(frame));
+    co_return co_await std::move(answer);
+}
+
+ResponseFrame MCFWU::verifyRxFrame(CmdID cmd, const ResponseFrame &response) const {
+    Crc16().verify(response.toByteList(true), response.crc());
+    const ReturnCode status = response.status();
+    if (status == ReturnCode::ok) {
+        return response;
+    }
+    if (text(status) == QStringLiteral("CRC_ERROR")) {
+        throw LoaderException(text(cmd) + QStringLiteral(": Return code is CRC ERROR"), ip());
+    }
+    if (status == ReturnCode::commandIgnored && cmd == CmdID::reserveDevice) {
+        throw LoaderException(QStringLiteral("Target: %1, Reservation failed").arg(ip().toString()), ip());
+    }
+    throw LoaderException(
+        QStringLiteral("%1: Got non-zero return code, %2 (%3)").arg(text(cmd), text(status), toString(status)), ip());
+}
+
+QCoro::Task<ResponseFrame> MCFWU::executeCmd(CmdFrame frame, int attempts, std::chrono::milliseconds timeout,
+                                             std::function<void(int)> retryCountCB) {
+    const CmdID cmd = frame.cmd();
+    int retries = 0;
+    RetryOptions options = timings_.retry;
+    options.maxAttempts = attempts;
+    const RetryPolicy policy(options, isRetried, [&](const Exception &) {
+        log(LogLevel::fine, QStringLiteral("Target: %1, %2: Retrying...(%3)")
+                                .arg(ip().toString(), text(cmd), QString::number(attempts - retries - 1)));
+        ++retries;
+        if (retryCountCB) {
+            retryCountCB(retries);
+        }
+    });
+    try {
+        co_return co_await retry(
+            [&]() -> QCoro::Task<ResponseFrame> {
+                const ResponseFrame response = co_await transaction(frame, timeout);
+                co_return verifyRxFrame(cmd, response);
+            },
+            policy);
+    } catch (const CrcException &mismatch) {
+        throw LoaderException(text(cmd) + QStringLiteral(": ") + mismatch.toString(), ip());
+    }
+}
+
+QCoro::Task<BootInfo> MCFWU::readBootInfo(int attempts, std::function<void(int)> retryCountCB,
+                                          std::chrono::milliseconds timeout) {
+    std::optional<ResponseFrame> response;
+    try {
+        CmdFrame request(kUnknownSid, CmdID::readBootInfo, {});
+        response = co_await executeCmd(std::move(request), attempts, timeout, std::move(retryCountCB));
+    } catch (...) {
+        throw TimeoutException(QStringLiteral("readBootInfo from %1 timed out").arg(ip().toString()));
+    }
+    const BootInfo info = BootInfo::parse(response->data());
+    if (logger_) {
+        if (!info.header.sid) {
+            throw LoaderException(QStringLiteral("Boot information holds no SID"), ip());
+        }
+        logger_->info(QStringLiteral("Target: %1, Received cmd: %2, SID: %3")
+                          .arg(ip().toString(), text(response->cmd()), QString::number(*info.header.sid)));
+    }
+    co_return info;
+}
+
+QCoro::Task<> MCFWU::resetRun(quint16 sid) {
+    bool timedOut = false;
+    try {
+        CmdFrame request(sid, CmdID::resetRun, {});
+        co_await executeCmd(std::move(request), 1, timings_.resetRunTimeout);
+    } catch (const TimeoutException &) {
+        timedOut = true;
+    } catch (...) {
+        log(LogLevel::severe, errorText(std::current_exception()));
+        throw;
+    }
+    if (timedOut) {
+        log(LogLevel::info,
+            QStringLiteral("Target: %1, Timeout expected on: %2").arg(ip().toString(), text(CmdID::resetRun)));
+    }
+}
+
+QCoro::Task<ResponseFrame> MCFWU::reserveDevice(quint16 sid) {
+    CmdFrame request(sid, CmdID::reserveDevice, {});
+    co_return co_await executeCmd(std::move(request), timings_.reserveAttempts, timings_.reserveTimeout);
+}
+
+QCoro::Task<ResponseFrame> MCFWU::eraseFlash(quint16 sid) {
+    CmdFrame request(sid, CmdID::eraseFlash, {});
+    co_return co_await executeCmd(std::move(request), timings_.eraseAttempts, timings_.eraseTimeout);
+}
+
+QCoro::Task<ResponseFrame> MCFWU::programFlash(quint16 sid, QByteArray data) {
+    std::optional<ResponseFrame> response;
+    try {
+        CmdFrame request(sid, CmdID::programFlash, std::move(data));
+        response = co_await executeCmd(std::move(request), timings_.programAttempts, timings_.programTimeout);
+    } catch (...) {
+        throw LoaderException(QStringLiteral("Program Flash error"), ip());
+    }
+    co_return *response;
+}
+
+QCoro::Task<ResponseFrame> MCFWU::readProgramCrc(quint16 sid, QByteArray data) {
+    CmdFrame request(sid, CmdID::readProgramCRC, std::move(data));
+    co_return co_await executeCmd(std::move(request), timings_.crcAttempts, timings_.crcTimeout);
+}
+
+} // namespace ks

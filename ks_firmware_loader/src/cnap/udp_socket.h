@@ -1,0 +1,42 @@
+#pragma once
+
+#include "ks_firmware_loader/src/async/retry.h"
+
+#include <QUdpSocket>
+
+#include <deque>
+#include <memory>
+
+namespace ks {
+
+// The process-wide pool of local UDP ports that every CNAP and bootloader conversation draws
+// from. Ports come from the front of the free list and go back to its end.
+class UDPSocketPurse {
+public:
+    static constexpr quint16 kFirstPort = 57243;
+    static constexpr int kPortCount = 100;
+    static constexpr RetryOptions kAcquireRetry{10, std::chrono::milliseconds(200), 0.25, std::chrono::seconds(30)};
+
+    static UDPSocketPurse &instance();
+
+    // A socket bound to any IPv4 address on a pooled port. With no port free, waits in the
+    // retry until one comes back; then fails with "No more ports" or the last bind error.
+    QCoro::Task<std::unique_ptr<QUdpSocket>> aquireSocket(RetryOptions retry = kAcquireRetry);
+
+    // Puts the socket's port at the end of the free list and closes the socket.
+    void releaseSocket(std::unique_ptr<QUdpSocket> socket);
+
+    const std::deque<quint16> &freePorts() const { return freePorts_; }
+
+    UDPSocketPurse(const UDPSocketPurse &) = delete;
+    UDPSocketPurse &operator=(const UDPSocketPurse &) = delete;
+
+private:
+    UDPSocketPurse();
+
+    std::unique_ptr<QUdpSocket> takeSocket();
+
+    std::deque<quint16> freePorts_;
+};
+
+} // namespace ks
