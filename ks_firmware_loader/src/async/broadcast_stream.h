@@ -2,6 +2,7 @@
 
 #include "ks_firmware_loader/src/async/exceptions.h"
 #include "ks_firmware_loader/src/async/subscription.h"
+#include "ks_firmware_loader/src/async/thread_affinity.h"
 
 #include <QtGlobal>
 
@@ -28,6 +29,7 @@ public:
 
     // Listening to a closed stream reports done at once.
     [[nodiscard]] Subscription listen(DataHandler onData, ErrorHandler onError = {}, DoneHandler onDone = {}) {
+        affinity_.check();
         if (state_->closed) {
             if (onDone) {
                 onDone();
@@ -62,6 +64,7 @@ public:
 
     // Sends done to every listener; later adds are programming errors.
     void close() {
+        affinity_.check();
         if (state_->closed) {
             return;
         }
@@ -92,6 +95,7 @@ private:
 
     template <typename Visit>
     void deliver(Visit visit) {
+        affinity_.check();
         if (state_->closed) {
             throw StateError(QStringLiteral("Cannot add event after closing"));
         }
@@ -113,6 +117,7 @@ private:
     }
 
     std::shared_ptr<State> state_ = std::make_shared<State>();
+    ThreadAffinity affinity_;
 };
 
 } // namespace ks

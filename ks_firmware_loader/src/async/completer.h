@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ks_firmware_loader/src/async/thread_affinity.h"
+
 #include <QCoreApplication>
 #include <QMetaObject>
 
@@ -25,8 +27,10 @@ class Completer {
         std::exception_ptr error;
         std::vector<std::coroutine_handle<>> waiters;
         bool completed = false;
+        ThreadAffinity affinity;
 
         void settle() {
+            affinity.check();
             completed = true;
             for (const auto handle : std::exchange(waiters, {})) {
                 QMetaObject::invokeMethod(
@@ -66,7 +70,10 @@ public:
         struct Awaiter {
             std::shared_ptr<State> state;
             bool await_ready() const noexcept { return state->completed; }
-            void await_suspend(std::coroutine_handle<> handle) { state->waiters.push_back(handle); }
+            void await_suspend(std::coroutine_handle<> handle) {
+                state->affinity.check();
+                state->waiters.push_back(handle);
+            }
             T await_resume() {
                 if (state->error) {
                     std::rethrow_exception(state->error);

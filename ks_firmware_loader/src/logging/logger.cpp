@@ -11,7 +11,8 @@ constexpr LogLevel defaultRootLevel = LogLevel::info;
 
 } // namespace
 
-Logger::Logger(QString name, Logger *parent) : name_(std::move(name)), parent_(parent) {
+Logger::Logger(QString name, Logger *parent, bool silent)
+    : name_(std::move(name)), parent_(parent), silent_(silent) {
     if (!parent_) {
         ownLevel_ = defaultRootLevel;
     }
@@ -20,6 +21,11 @@ Logger::Logger(QString name, Logger *parent) : name_(std::move(name)), parent_(p
 Logger &Logger::root() {
     static Logger rootLogger(QString(), nullptr);
     return rootLogger;
+}
+
+Logger &Logger::silent() {
+    static Logger silentLogger(QStringLiteral("silent"), nullptr, true);
+    return silentLogger;
 }
 
 Logger &Logger::get(const QString &name) {
@@ -68,7 +74,9 @@ void Logger::setLevel(std::optional<LogLevel> level) {
     ownLevel_ = level;
 }
 
-bool Logger::isLoggable(LogLevel level) const { return static_cast<int>(level) >= static_cast<int>(this->level()); }
+bool Logger::isLoggable(LogLevel level) const {
+    return !silent_ && static_cast<int>(level) >= static_cast<int>(this->level());
+}
 
 void Logger::log(LogLevel level, const QString &message) {
     if (!isLoggable(level)) {

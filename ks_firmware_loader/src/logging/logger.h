@@ -18,6 +18,8 @@ public:
     // The same object for the same name; "a.b" is a child of "a". "" is the root.
     static Logger &get(const QString &name);
     static Logger &root();
+    // Outside the tree; drops every record. The logger of whoever was given none.
+    static Logger &silent();
 
     // Off (the default): only the root has a level and only the root publishes.
     static void setHierarchicalLoggingEnabled(bool enabled);
@@ -50,13 +52,14 @@ public:
     Logger &operator=(const Logger &) = delete;
 
 private:
-    Logger(QString name, Logger *parent);
+    Logger(QString name, Logger *parent, bool silent = false);
 
     void publish(const LogRecord &record);
 
     QString name_;
     Logger *parent_;
     std::optional<LogLevel> ownLevel_;
+    bool silent_;
     std::map<QString, std::unique_ptr<Logger>> children_;
     BroadcastStream<LogRecord> records_;
 };
