@@ -7,6 +7,7 @@
 #include "ks_firmware_loader/src/async/completer.h"
 #include "ks_firmware_loader/src/scanner/ipgen.h"
 #include "ks_firmware_loader/src/scanner/ks_device_scanner.h"
+#include "tools/device_sim/src/loopback_block.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -46,7 +47,7 @@ QCoro::Task<SweepResult> sweep(QList<QHostAddress> addresses) {
 }
 
 QList<QHostAddress> simulatedRange() {
-    return ks::IPGenerator(QStringLiteral("127.0.1.1"), QStringLiteral("127.0.1.254")).ipList();
+    return ks::IPGenerator(sim::blockAddress(1).toString(), sim::blockAddress(254).toString()).ipList();
 }
 
 QCoro::Task<> everyAddressAnswers() {

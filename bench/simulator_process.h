@@ -7,7 +7,7 @@
 // client's alone.
 class SimulatorProcess {
 public:
-    // Starts count devices from 127.0.1.firstHost, the last inBootloader of them in their
+    // Starts count devices from host firstHost of the loopback block, the last inBootloader of them in their
     // bootloader, and returns when all of them listen. Throws std::runtime_error otherwise.
     SimulatorProcess(int count, int firstHost, int inBootloader);
     ~SimulatorProcess();

@@ -10,6 +10,7 @@
 #include "ks_firmware_loader/src/cnap/cnap_socket.h"
 #include "ks_firmware_loader/src/firmware/microchip_loader.h"
 #include "ks_firmware_loader/src/models/update_status.h"
+#include "tools/device_sim/src/loopback_block.h"
 
 #include "tools/device_sim/src/cua_builder.h"
 #include "tools/device_sim/src/firmware_image_builder.h"
@@ -42,7 +43,7 @@ ks::Logger &benchLogger() {
     return logger;
 }
 
-QString address(int host) { return QStringLiteral("127.0.1.%1").arg(host); }
+QString address(int host) { return sim::blockAddress(host).toString(); }
 
 std::shared_ptr<const ks::CuaArchive> megabyteArchive() {
     const int records = (kFirmwareBytes - 10) / ks::MCFWU::kRecordSize;

@@ -1,4 +1,5 @@
 #include "ks_firmware_loader/src/cnap/cnap_socket.h"
+#include "tools/device_sim/src/loopback_block.h"
 #include "ks_firmware_loader/src/bootloader/mcfwu.h"
 #include "ks_firmware_loader/src/bootloader/return_code.h"
 
@@ -80,7 +81,7 @@ TEST_F(McfwuTest, ReadsTheBootInformationAndLogsItsSid) {
     ASSERT_NE(network, nullptr);
     EXPECT_EQ(network->networkAddress(), device().address());
     EXPECT_EQ(network->macLow4Octets(), QStringLiteral("2b:0c:00:1e"));
-    EXPECT_TRUE(log.contains(QStringLiteral("INFO Target: 127.0.1.30, Received cmd: READ_BOOT_INFO, SID: 23063")));
+    EXPECT_TRUE(log.contains(sim::onBlock(QStringLiteral("INFO Target: 127.0.1.30, Received cmd: READ_BOOT_INFO, SID: 23063"))));
 
     const auto &request = device().bootloaderRequests().first();
     EXPECT_EQ(request.sid, 0xFFFF);
@@ -97,21 +98,21 @@ TEST_F(McfwuTest, ASilentBootloaderIsAskedFortyTimesWithItsCountdown) {
     const QString failure = failureOf(bootloader->readBootInfo(
         40, [&](int retry) { retries.push_back(retry); }, 20ms));
 
-    EXPECT_EQ(failure, QStringLiteral("TimeoutException: readBootInfo from 127.0.1.30 timed out"));
+    EXPECT_EQ(failure, sim::onBlock(QStringLiteral("TimeoutException: readBootInfo from 127.0.1.30 timed out")));
     std::vector<int> expected(39);
     std::iota(expected.begin(), expected.end(), 1);
     EXPECT_EQ(retries, expected);
     const QStringList retryLines = log.filter(QStringLiteral("READ_BOOT_INFO: Retrying..."));
     ASSERT_EQ(retryLines.size(), 39);
-    EXPECT_EQ(retryLines.first(), QStringLiteral("FINE Target: 127.0.1.30, READ_BOOT_INFO: Retrying...(39)"));
-    EXPECT_EQ(retryLines.last(), QStringLiteral("FINE Target: 127.0.1.30, READ_BOOT_INFO: Retrying...(1)"));
+    EXPECT_EQ(retryLines.first(), sim::onBlock(QStringLiteral("FINE Target: 127.0.1.30, READ_BOOT_INFO: Retrying...(39)")));
+    EXPECT_EQ(retryLines.last(), sim::onBlock(QStringLiteral("FINE Target: 127.0.1.30, READ_BOOT_INFO: Retrying...(1)")));
     EXPECT_EQ(device().bootloaderRequests().size(), 40);
 }
 
 TEST_F(McfwuTest, AnyFailedBootInformationReadIsATimeout) {
     setCommandFault(ks::CmdID::readBootInfo, [](auto &f) { f.forceStatus = 0x02; });
     EXPECT_EQ(failureOf(bootloader->readBootInfo(2, {}, 50ms)),
-              QStringLiteral("TimeoutException: readBootInfo from 127.0.1.30 timed out"));
+              sim::onBlock(QStringLiteral("TimeoutException: readBootInfo from 127.0.1.30 timed out")));
 }
 
 TEST_F(McfwuTest, StatusesBecomeTheirMessages) {
@@ -120,11 +121,11 @@ TEST_F(McfwuTest, StatusesBecomeTheirMessages) {
         quint8 status;
         QString expected;
     };
-    const QString prefix = QStringLiteral("LoaderException for 127.0.1.30: ");
+    const QString prefix = sim::onBlock(QStringLiteral("LoaderException for 127.0.1.30: "));
     const Case cases[] = {
         {ks::CmdID::eraseFlash, 0x11, prefix + "ERASE_FLASH: Return code is CRC ERROR"},
         {ks::CmdID::eraseFlash, 0x03, prefix + "ERASE_FLASH: Return code is CRC ERROR"},
-        {ks::CmdID::reserveDevice, 0x05, prefix + "Target: 127.0.1.30, Reservation failed"},
+        {ks::CmdID::reserveDevice, 0x05, prefix + sim::onBlock(QStringLiteral("Target: 127.0.1.30, Reservation failed"))},
         {ks::CmdID::eraseFlash, 0x05,
          prefix + "ERASE_FLASH: Got non-zero return code, COMMAND_IGNORED (ReturnCode.commandIgnored)"},
         {ks::CmdID::readProgramCRC, 0x13,
@@ -150,14 +151,14 @@ TEST_F(McfwuTest, StatusesBecomeTheirMessages) {
 
 TEST_F(McfwuTest, AWrongSidIsRefusedByTheDevice) {
     EXPECT_EQ(failureOf(bootloader->eraseFlash(0x1111)),
-              QStringLiteral("LoaderException for 127.0.1.30: ERASE_FLASH: Got non-zero return code, BAD_SID "
-                             "(ReturnCode.badSID)"));
+              sim::onBlock(QStringLiteral("LoaderException for 127.0.1.30: ERASE_FLASH: Got non-zero return code, BAD_SID "
+                             "(ReturnCode.badSID)")));
 }
 
 TEST_F(McfwuTest, ChecksumMismatchesAreRetriedThenReported) {
     setCommandFault(ks::CmdID::eraseFlash, [](auto &f) { f.corruptCrc = true; });
     EXPECT_EQ(failureOf(bootloader->eraseFlash(kSid)),
-              QStringLiteral("LoaderException for 127.0.1.30: ERASE_FLASH: CrcException"));
+              sim::onBlock(QStringLiteral("LoaderException for 127.0.1.30: ERASE_FLASH: CrcException")));
     EXPECT_EQ(device().bootloaderRequests().size(), 5);
 
     device().setBootloaderFaults({});
@@ -178,7 +179,7 @@ TEST_F(McfwuTest, ResetRunWithoutAnswerSucceedsAfterItsSecond) {
     runUntilDone(bootloader->resetRun(kSid));
     EXPECT_GE(clock.elapsed(), 990);
     EXPECT_LT(clock.elapsed(), 1500);
-    EXPECT_TRUE(log.contains(QStringLiteral("INFO Target: 127.0.1.30, Timeout expected on: RESET_RUN")));
+    EXPECT_TRUE(log.contains(sim::onBlock(QStringLiteral("INFO Target: 127.0.1.30, Timeout expected on: RESET_RUN"))));
     EXPECT_NE(device().mode(), sim::DeviceMode::bootloader);
 }
 
@@ -193,7 +194,7 @@ TEST_F(McfwuTest, ALateAnswerToOneCommandIsNotTakenForTheNext) {
     bootloader = std::make_unique<ks::MCFWU>(*socket, once);
 
     EXPECT_EQ(failureOf(bootloader->eraseFlash(kSid)),
-              QStringLiteral("TimeoutException: ERASE_FLASH to 127.0.1.30 timed out"));
+              sim::onBlock(QStringLiteral("TimeoutException: ERASE_FLASH to 127.0.1.30 timed out")));
     // The erase answer arrives while PROGRAM_FLASH waits for its own.
     const QByteArray data = QByteArray::fromHex("ffffffff1800") + QByteArray(24, '\x5a');
     const ks::ResponseFrame response = runUntilDone(bootloader->programFlash(kSid, data));
@@ -215,9 +216,9 @@ struct ProbeCase {
 
 TEST_F(McfwuTest, TheScannerProbeBuildsABootloaderDevice) {
     const ProbeCase cases[] = {
-        {"header 6", [](sim::BootloaderIdentity &) {}, QStringLiteral("[127.0.1.30 (IPv4), 2b:0c:00:1e, 1.4.2, 1a2b]")},
+        {"header 6", [](sim::BootloaderIdentity &) {}, sim::onBlock(QStringLiteral("[127.0.1.30 (IPv4), 2b:0c:00:1e, 1.4.2, 1a2b]"))},
         {"header 5 has no SID", [](sim::BootloaderIdentity &b) { b.headerVersion = 5; },
-         QStringLiteral("[127.0.1.30 (IPv4), 2b:0c:00:1e, 1.4.2, 1a2b]")},
+         sim::onBlock(QStringLiteral("[127.0.1.30 (IPv4), 2b:0c:00:1e, 1.4.2, 1a2b]"))},
         {"transport bytes",
          [](sim::BootloaderIdentity &b) {
              b.transportBytes = QByteArray::fromHex("0a000005001a2b0c");
@@ -226,7 +227,7 @@ TEST_F(McfwuTest, TheScannerProbeBuildsABootloaderDevice) {
          },
          QStringLiteral("[10.0.0.5 (IPv4), 00:1a:2b:0c, 2.4.2, 000b]")},
         {"type id 0x1234", [](sim::BootloaderIdentity &b) { b.devTypeId = 0x1234; },
-         QStringLiteral("[127.0.1.30 (IPv4), 2b:0c:00:1e, 1.4.2, 1234]")},
+         sim::onBlock(QStringLiteral("[127.0.1.30 (IPv4), 2b:0c:00:1e, 1.4.2, 1234]"))},
     };
     bootloader.reset();
     for (const auto &c : cases) {
@@ -242,7 +243,7 @@ TEST_F(McfwuTest, TheScannerProbeBuildsABootloaderDevice) {
 TEST_F(McfwuTest, BootInformationWithoutSidFailsWhereTheSidIsNeeded) {
     setIdentity([](sim::BootloaderIdentity &b) { b.headerVersion = 5; });
     EXPECT_EQ(failureOf(bootloader->readBootInfo(1, {}, 200ms)),
-              QStringLiteral("LoaderException for 127.0.1.30: Boot information holds no SID"));
+              sim::onBlock(QStringLiteral("LoaderException for 127.0.1.30: Boot information holds no SID")));
 }
 
 TEST_F(McfwuTest, BadBootInformationFailsTheRead) {

@@ -1,4 +1,5 @@
 #include "ks_firmware_loader/src/cnap/cnap_socket.h"
+#include "tools/device_sim/src/loopback_block.h"
 
 #include "ks_firmware_loader/src/async/stream_wait.h"
 
@@ -32,16 +33,16 @@ TEST_F(CnapSocketTest, IdentifiesADeviceWithWhoThenCfgFromThePooledPort) {
     auto socket = runUntilDone(ks::CNAPSocket::connect(address()));
     const ks::KSDevicePtr found = runUntilDone(socket->getDevice());
 
-    EXPECT_EQ(found->toString(), QStringLiteral("[127.0.1.10 (IPv4), 00:1a:2b:0c:00:ab, 1234, 0a1b, 2.14.3, KS-Amp, "
-                                                "Sim-Device-10]"));
+    EXPECT_EQ(found->toString(), sim::onBlock(QStringLiteral("[127.0.1.10 (IPv4), 00:1a:2b:0c:00:ab, 1234, 0a1b, 2.14.3, KS-Amp, "
+                                                "Sim-Device-10]")));
     EXPECT_EQ(found->caclVer, identity.caclVer);
     const auto &requests = device().cnapRequests();
     ASSERT_EQ(requests.size(), 2);
     EXPECT_EQ(requests[0].payload, QByteArray("#WHO[];"));
     EXPECT_EQ(requests[1].payload, QByteArray("#CFG[G0];"));
     EXPECT_EQ(requests[0].senderPort, socket->localPort());
-    EXPECT_GE(socket->localPort(), 57243);
-    EXPECT_LE(socket->localPort(), 57342);
+    EXPECT_GE(socket->localPort(), ks::UDPSocketPurse::instance().firstPort());
+    EXPECT_LE(socket->localPort(), ks::UDPSocketPurse::instance().firstPort() + 99);
 }
 
 TEST_F(CnapSocketTest, AWhoReplyWithTheWrongNumberOfPiecesIsMalformed) {
@@ -64,7 +65,7 @@ TEST_F(CnapSocketTest, ASilentAddressTimesOutAfterThreeSecondsWithItsAddress) {
         identify(ks::CnapTimeouts{});
         FAIL() << "a silent device answered";
     } catch (const ks::TimeoutException &timeout) {
-        EXPECT_EQ(timeout.message(), QStringLiteral("127.0.1.10"));
+        EXPECT_EQ(timeout.message(), sim::onBlock(QStringLiteral("127.0.1.10")));
     }
     EXPECT_GE(clock.elapsed(), 2900);
     EXPECT_LT(clock.elapsed(), 4000);
@@ -126,7 +127,7 @@ TEST_F(CnapSocketTest, TwoSendsBeforeTheSocketWritesMakeOneDatagram) {
 
 TEST_F(CnapSocketTest, RepliesFromAnotherAddressAreIgnored) {
     setCnapFaults(
-        [](sim::CnapFaults &faults) { faults.replyFromOtherAddress = QHostAddress(QStringLiteral("127.0.1.99")); });
+        [](sim::CnapFaults &faults) { faults.replyFromOtherAddress = QHostAddress(sim::onBlock(QStringLiteral("127.0.1.99"))); });
     EXPECT_THROW(identify(), ks::TimeoutException);
 
     setCnapFaults([](sim::CnapFaults &faults) {

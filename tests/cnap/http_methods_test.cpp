@@ -1,4 +1,5 @@
 #include "ks_firmware_loader/src/http/http_methods.h"
+#include "tools/device_sim/src/loopback_block.h"
 
 #include <QElapsedTimer>
 
@@ -49,7 +50,7 @@ TEST_F(DeviceHttpMethodsTest, TriggerSendsTheFormWithItsHeadersInTheirLetterCase
     EXPECT_EQ(request.body, QByteArray("BLFirmwareEnableUpdate=1&enablefw=on&BLFirmwareUpdateKey=mirtavo"));
     EXPECT_TRUE(request.rawHead.startsWith("POST /update.cgi HTTP/1.1\r\n"));
     for (const QByteArray &line :
-         {QByteArray("\r\nHost: 127.0.1.10\r\n"), QByteArray("\r\nContent-Type: application/x-www-form-urlencoded\r\n"),
+         {sim::onBlock(QByteArray("\r\nHost: 127.0.1.10\r\n")), QByteArray("\r\nContent-Type: application/x-www-form-urlencoded\r\n"),
           QByteArray("\r\nContent-Length: 64\r\n")}) {
         EXPECT_TRUE((request.rawHead + "\r\n").contains(line)) << line.toStdString() << " in\n"
                                                                << request.rawHead.toStdString();
@@ -163,7 +164,7 @@ TEST_F(DeviceHttpMethodsTest, ConfigVersionFailsOnAnotherStatusAndOnBrokenText) 
         runUntilDone(ks::DeviceHttpMethods::getConfigVersionFromInfoPage(address(), fast));
         FAIL() << "a 404 page was read";
     } catch (const ks::Exception &failure) {
-        EXPECT_EQ(failure.toString(), QStringLiteral("Exception: response code: 404 received from 127.0.1.10"));
+        EXPECT_EQ(failure.toString(), sim::onBlock(QStringLiteral("Exception: response code: 404 received from 127.0.1.10")));
     }
     device().setHttpFaults({});
     serveInfoPage("CfgVersion = \"\xff\xfe\"");

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-// One simulated device on 127.0.1.10, started fresh for each test.
+// One simulated device on host 10 of the loopback block, started fresh for each test.
 class SimulatedDeviceTest : public ::testing::Test {
 protected:
     void SetUp() override { network_.start(); }

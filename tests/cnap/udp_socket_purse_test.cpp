@@ -1,4 +1,5 @@
 #include "ks_firmware_loader/src/cnap/cnap_socket.h"
+#include "tools/device_sim/src/loopback_block.h"
 #include "ks_firmware_loader/src/cnap/udp_socket.h"
 
 #include <QElapsedTimer>
@@ -13,7 +14,7 @@ using testing_support::runUntilDone;
 
 namespace {
 
-const QHostAddress target(QStringLiteral("127.0.1.200"));
+const QHostAddress target(sim::onBlock(QStringLiteral("127.0.1.200")));
 const ks::RetryOptions fastRetry{10, 1ms, 0.25, 5ms};
 
 std::vector<std::unique_ptr<ks::CNAPSocket>> takeAllPorts() {
@@ -41,6 +42,11 @@ TEST(UdpSocketPurse, HandsOutTheHundredPortsFromTheFrontAndTakesThemBackAtTheEnd
     EXPECT_NE(next->localPort(), first);
 }
 
+TEST(UdpSocketPurse, ThePoolIsTheHundredPortsFrom57243) {
+    EXPECT_EQ(ks::UDPSocketPurse::kFirstPort, 57243);
+    EXPECT_EQ(ks::UDPSocketPurse::kPortCount, 100);
+}
+
 TEST(UdpSocketPurse, EveryPortIsInTheRangeAndAnUnclosedSocketStillReturnsItsPort) {
     {
         auto sockets = takeAllPorts();
@@ -49,8 +55,9 @@ TEST(UdpSocketPurse, EveryPortIsInTheRangeAndAnUnclosedSocketStillReturnsItsPort
             ports.insert(socket->localPort());
         }
         EXPECT_EQ(ports.size(), 100u);
-        EXPECT_EQ(*ports.begin(), 57243);
-        EXPECT_EQ(*ports.rbegin(), 57342);
+        const quint16 first = ks::UDPSocketPurse::instance().firstPort();
+        EXPECT_EQ(*ports.begin(), first);
+        EXPECT_EQ(*ports.rbegin(), first + 99);
     }
     EXPECT_EQ(ks::UDPSocketPurse::instance().freePorts().size(), 100u);
 }

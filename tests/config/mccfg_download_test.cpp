@@ -1,4 +1,5 @@
 #include "ks_firmware_loader/src/async/exceptions.h"
+#include "tools/device_sim/src/loopback_block.h"
 
 #include <QElapsedTimer>
 
@@ -23,8 +24,8 @@ TEST_F(MccfgDownload, TakesTheFileThatTheSavePageNames) {
     EXPECT_EQ(file.bytes(), stored);
     EXPECT_EQ(file.info().toString(), QStringLiteral("dev: 0a1b, rev: 8012"));
     EXPECT_EQ(requestedTargets(), (QList<QByteArray>{"/cfg/saveload.htm", "/dev.cfg?save"}));
-    EXPECT_EQ(messagesAt(ks::LogLevel::info), (QStringList{"Requesting http://127.0.1.10/dev.cfg?save",
-                                                           "Cfg download successful (127.0.1.10 (IPv4))"}));
+    EXPECT_EQ(messagesAt(ks::LogLevel::info), (QStringList{sim::onBlock(QStringLiteral("Requesting http://127.0.1.10/dev.cfg?save")),
+                                                           sim::onBlock(QStringLiteral("Cfg download successful (127.0.1.10 (IPv4))"))}));
 }
 
 TEST_F(MccfgDownload, NameGoesIntoThePathAsAnEncodedSegment) {
@@ -63,7 +64,7 @@ TEST_F(MccfgDownload, FollowsRedirectsOnlyOnTheSameHost) {
     EXPECT_EQ(requestedTargets().last(), QByteArray("/cfg/current.cfg?save"));
 
     device().clearRecords();
-    setConfigFaults([](sim::ConfigFaults &f) { f.fileRedirect = "http://127.0.1.11/cfg/current.cfg?save"; });
+    setConfigFaults([](sim::ConfigFaults &f) { f.fileRedirect = sim::onBlock(QByteArray("http://127.0.1.11/cfg/current.cfg?save")); });
     EXPECT_EQ(failureText(mccfg_.dump(address(), fast)), QStringLiteral("Exception: Unexpected status 302"));
     EXPECT_EQ(requestedTargets(), (QList<QByteArray>{"/cfg/saveload.htm", "/dev.cfg?save"}));
 }
@@ -104,7 +105,7 @@ TEST_F(MccfgDownload, StalledDeviceFailsWithinItsLimits) {
 TEST_F(MccfgDownload, FileShorterThanAHeaderFailsAfterItArrived) {
     device().setConfiguration("too short");
     EXPECT_THROW(runUntilDone(mccfg_.dump(address(), fast)), ks::RangeError);
-    EXPECT_EQ(messagesAt(ks::LogLevel::info).last(), QStringLiteral("Cfg download successful (127.0.1.10 (IPv4))"));
+    EXPECT_EQ(messagesAt(ks::LogLevel::info).last(), sim::onBlock(QStringLiteral("Cfg download successful (127.0.1.10 (IPv4))")));
     EXPECT_TRUE(messagesAt(ks::LogLevel::severe).last().startsWith(QStringLiteral("RangeError: ")));
 }
 

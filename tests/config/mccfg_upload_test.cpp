@@ -1,4 +1,5 @@
 #include "tools/device_sim/src/multipart_form_parser.h"
+#include "tools/device_sim/src/loopback_block.h"
 
 #include <QElapsedTimer>
 #include <QRegularExpression>
@@ -76,7 +77,7 @@ TEST_F(MccfgUpload, OnlyA302ThatLinksTheOkPageSucceedsAndItIsNeverFollowed) {
         EXPECT_EQ(requestedTargets(), QList<QByteArray>{"/upload.cgi"}) << c.name;
     }
     EXPECT_EQ(messagesAt(ks::LogLevel::warning), QStringList{"Exception: Unexpected status 200"});
-    EXPECT_EQ(messagesAt(ks::LogLevel::info).count("Upload successful (127.0.1.10 (IPv4))"), 1);
+    EXPECT_EQ(messagesAt(ks::LogLevel::info).count(sim::onBlock(QStringLiteral("Upload successful (127.0.1.10 (IPv4))"))), 1);
 }
 
 TEST_F(MccfgUpload, StalledDeviceFailsWithinItsLimits) {

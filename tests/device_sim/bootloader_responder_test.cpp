@@ -1,4 +1,5 @@
 #include "tools/device_sim/src/bootloader_codes.h"
+#include "tools/device_sim/src/loopback_block.h"
 #include "tools/device_sim/src/firmware_image_builder.h"
 #include "tools/device_sim/src/simulated_device.h"
 
@@ -15,7 +16,7 @@ namespace status = sim::BootloaderStatus;
 
 namespace {
 
-const QHostAddress deviceAddress{QStringLiteral("127.0.1.211")};
+const QHostAddress deviceAddress{sim::onBlock(QStringLiteral("127.0.1.211"))};
 constexpr quint16 deviceSid = 0x5a17;
 constexpr int recordsPerFrame = 20;
 
@@ -54,6 +55,9 @@ protected:
 };
 
 TEST_F(BootloaderResponderTest, ReadBootInfoRoundTripHasTheExactBytes) {
+    if (sim::loopbackBlockNumber() != 1) {
+        GTEST_SKIP() << "the exact bytes hold the device's address on the default loopback block";
+    }
     client.send(QByteArray::fromHex("01ffff1001bddc04"));
 
     const std::optional<QNetworkDatagram> answer = client.next();

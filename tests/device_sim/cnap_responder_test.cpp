@@ -1,4 +1,5 @@
 #include "tools/device_sim/src/simulated_device.h"
+#include "tools/device_sim/src/loopback_block.h"
 
 #include <QNetworkDatagram>
 #include <QUdpSocket>
@@ -11,8 +12,8 @@ using device_sim_test::waitUntil;
 
 namespace {
 
-const QHostAddress deviceAddress{QStringLiteral("127.0.1.201")};
-const QHostAddress otherAddress{QStringLiteral("127.0.1.202")};
+const QHostAddress deviceAddress{sim::onBlock(QStringLiteral("127.0.1.201"))};
+const QHostAddress otherAddress{sim::onBlock(QStringLiteral("127.0.1.202"))};
 
 class CnapClient {
 public:

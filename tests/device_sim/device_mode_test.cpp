@@ -1,4 +1,5 @@
 #include "tools/device_sim/src/bootloader_codes.h"
+#include "tools/device_sim/src/loopback_block.h"
 #include "tools/device_sim/src/simulated_device.h"
 
 #include <QElapsedTimer>
@@ -15,12 +16,13 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QHostAddress deviceAddress{QStringLiteral("127.0.1.212")};
+const QHostAddress deviceAddress{sim::onBlock(QStringLiteral("127.0.1.212"))};
 constexpr quint16 deviceSid = 0x5a17;
 
 const QByteArray updateBody = "BLFirmwareEnableUpdate=1&enablefw=on&BLFirmwareUpdateKey=mirtavo";
-const QByteArray updateRequest = "POST /update.cgi HTTP/1.1\r\nHost: 127.0.1.212\r\n"
-                                 "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+const QByteArray updateRequest = sim::onBlock(QByteArray("POST /update.cgi HTTP/1.1\r\nHost: 127.0.1.212\r\n"
+                                                         "Content-Type: application/x-www-form-urlencoded\r\n"
+                                                         "Content-Length: ")) +
                                  QByteArray::number(updateBody.size()) + "\r\n\r\n" + updateBody;
 
 // The state of a fresh connection to the web server once its attempt has ended.

@@ -1,4 +1,5 @@
 #include "tools/device_sim/src/simulated_device.h"
+#include "tools/device_sim/src/loopback_block.h"
 
 #include <QTcpSocket>
 
@@ -11,13 +12,13 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QHostAddress deviceAddress{QStringLiteral("127.0.1.203")};
+const QHostAddress deviceAddress{sim::onBlock(QStringLiteral("127.0.1.203"))};
 
 const QByteArray updateBody = "BLFirmwareEnableUpdate=1&enablefw=on&BLFirmwareUpdateKey=mirtavo";
-const QByteArray updateHead = "POST /update.cgi HTTP/1.1\r\n"
-                              "Host: 127.0.1.203\r\n"
-                              "Content-Type: application/x-www-form-urlencoded\r\n"
-                              "Content-Length: " +
+const QByteArray updateHead = sim::onBlock(QByteArray("POST /update.cgi HTTP/1.1\r\n"
+                                                      "Host: 127.0.1.203\r\n"
+                                                      "Content-Type: application/x-www-form-urlencoded\r\n"
+                                                      "Content-Length: ")) +
                               QByteArray::number(updateBody.size()) + "\r\n";
 
 // A client that writes exactly the bytes it is given.
@@ -85,7 +86,7 @@ TEST_F(WebServerTest, RequestSplitOverTwoWritesIsAnsweredOnceComplete) {
 
 TEST_F(WebServerTest, InfoPageCarriesTheConfigurationVersion) {
     ASSERT_TRUE(client.connectToDevice());
-    client.write("GET /cfg/info.htm HTTP/1.1\r\nHost: 127.0.1.203\r\n\r\n");
+    client.write(sim::onBlock(QByteArray("GET /cfg/info.htm HTTP/1.1\r\nHost: 127.0.1.203\r\n\r\n")));
 
     const QByteArray response = client.response();
 
@@ -112,7 +113,7 @@ TEST_F(WebServerTest, SilentDeviceRecordsTheRequestButNeverAnswers) {
     device.setHttpFaults(faults);
     ASSERT_TRUE(client.connectToDevice());
 
-    client.write("GET / HTTP/1.1\r\nHost: 127.0.1.203\r\n\r\n");
+    client.write(sim::onBlock(QByteArray("GET / HTTP/1.1\r\nHost: 127.0.1.203\r\n\r\n")));
 
     EXPECT_TRUE(waitUntil([this] { return device.httpRequests().size() == 1; }));
     EXPECT_FALSE(waitUntil([this] { return client.socket().bytesAvailable() > 0; }, 300ms));

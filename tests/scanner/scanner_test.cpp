@@ -1,4 +1,5 @@
 #include "ks_firmware_loader/src/async/detached_task.h"
+#include "tools/device_sim/src/loopback_block.h"
 #include "ks_firmware_loader/src/scanner/ks_device_scanner.h"
 
 #include "tools/device_sim/src/simulated_network.h"
@@ -62,7 +63,7 @@ protected:
         return runUntilDone(ks::KSDeviceScanner::create(&logger, timings));
     }
 
-    // Devices on 127.0.1.20 .. 127.0.1.23; nothing answers on other addresses.
+    // Devices on hosts 20 .. 23 of the block; nothing answers on other addresses.
     sim::SimulatedNetwork network{4, 20};
     testing_support::LogCapture capture{QStringLiteral("scanner_test")};
     ks::Logger &logger = capture.logger();
@@ -84,7 +85,7 @@ TEST_F(ScannerTest, ThreeSilentAddressesCostAboutSixSecondsAndFindNothing) {
                                                     {3, 3, 1}, {3, 3, 2}, {3, 3, 3}};
     EXPECT_EQ(scan.progress, expected);
     EXPECT_TRUE(log.contains(QStringLiteral("FINE Send loop done")));
-    EXPECT_EQ(log.filter(QStringLiteral("readBootInfo from 127.0.1.5")).size(), 3);
+    EXPECT_EQ(log.filter(sim::onBlock(QStringLiteral("readBootInfo from 127.0.1.5"))).size(), 3);
 }
 
 TEST_F(ScannerTest, FindsEveryAnsweringDeviceAndLogsTheOthers) {
@@ -101,7 +102,8 @@ TEST_F(ScannerTest, FindsEveryAnsweringDeviceAndLogsTheOthers) {
     EXPECT_EQ(scan.progress.back(), (ks::ScannerProgress{5, 5, 5}));
     EXPECT_EQ(log.filter(QRegularExpression(QStringLiteral("^SEVERE Exception: Received data malformed: "))).size(), 1);
     EXPECT_EQ(
-        log.filter(QRegularExpression(QStringLiteral("^INFO \\[127\\.0\\.1\\.2[0-2] \\(IPv4\\), 00:1a:2b:0c:00:")))
+        log.filter(QRegularExpression(QStringLiteral("^INFO \\[%1\\.2[0-2] \\(IPv4\\), 00:1a:2b:0c:00:")
+                                          .arg(QRegularExpression::escape(sim::loopbackBlock()))))
             .size(),
         3);
     // Every probe gave its port back.
@@ -120,8 +122,8 @@ TEST_F(ScannerTest, ADeviceSilentOnCnapIsFoundInItsBootloader) {
         return dynamic_cast<const ks::BLDevice *>(d.get()) != nullptr;
     });
     ASSERT_NE(inBootloader, scan.devices.end());
-    EXPECT_EQ((*inBootloader)->toString(), QStringLiteral("[127.0.1.21 (IPv4), 2b:0c:00:15, 1.4.2, 1a2b]"));
-    EXPECT_TRUE(log.contains(QStringLiteral("INFO [127.0.1.21 (IPv4), 2b:0c:00:15, 1.4.2, 1a2b]")));
+    EXPECT_EQ((*inBootloader)->toString(), sim::onBlock(QStringLiteral("[127.0.1.21 (IPv4), 2b:0c:00:15, 1.4.2, 1a2b]")));
+    EXPECT_TRUE(log.contains(sim::onBlock(QStringLiteral("INFO [127.0.1.21 (IPv4), 2b:0c:00:15, 1.4.2, 1a2b]"))));
 }
 
 TEST_F(ScannerTest, CancelBeforeTheFirstSocketEndsAtOnce) {
@@ -148,7 +150,7 @@ TEST_F(ScannerTest, CancelWaitsForProbesInFlightAndStillDeliversTheirFinds) {
     QList<QHostAddress> addresses{host(20)};
     // More addresses than the pool has ports, so the sweep is still starting probes at the cancel.
     for (int n = 0; n < 150; ++n) {
-        addresses.append(QHostAddress(QStringLiteral("127.0.2.%1").arg(n + 1)));
+        addresses.append(host(n + 100));
     }
     scan.start(*scanner, addresses);
     QTimer::singleShot(50ms, [&] { ks::runDetached(scanner->cancel(), [](const QString &) {}); });

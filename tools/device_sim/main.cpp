@@ -17,7 +17,7 @@ struct Options {
 Options parseOptions(const QCoreApplication &app) {
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        "Simulated network devices on 127.0.1.<first-host>.. answering CNAP on UDP 7262 and HTTP on TCP 80,\n"
+        "Simulated network devices on 127.0.1.<first-host>.. (or the block in KS_LOOPBACK_BLOCK, such as 127.0.2) answering CNAP on UDP 7262 and HTTP on TCP 80,\n"
         "and the network bootloader on UDP 7263 once /update.cgi has switched them into it.\n"
         "Must run as root: every device listens on TCP port 80. Runs until Ctrl-C.");
     parser.addHelpOption();

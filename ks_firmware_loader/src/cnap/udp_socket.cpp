@@ -4,10 +4,21 @@
 
 namespace ks {
 
-UDPSocketPurse::UDPSocketPurse() {
+UDPSocketPurse::UDPSocketPurse() { fill(); }
+
+void UDPSocketPurse::fill() {
+    freePorts_.clear();
     for (int i = 0; i < kPortCount; ++i) {
-        freePorts_.push_back(static_cast<quint16>(kFirstPort + i));
+        freePorts_.push_back(static_cast<quint16>(firstPort_ + i));
     }
+}
+
+void UDPSocketPurse::moveTo(quint16 firstPort) {
+    if (freePorts_.size() != static_cast<std::size_t>(kPortCount)) {
+        throw StateError(QStringLiteral("The port pool moves only while every port is free"));
+    }
+    firstPort_ = firstPort;
+    fill();
 }
 
 UDPSocketPurse &UDPSocketPurse::instance() {

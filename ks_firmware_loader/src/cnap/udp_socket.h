@@ -27,6 +27,11 @@ public:
     void releaseSocket(std::unique_ptr<QUdpSocket> socket);
 
     const std::deque<quint16> &freePorts() const { return freePorts_; }
+    quint16 firstPort() const { return firstPort_; }
+
+    // Moves the pool to the 100 ports from firstPort, so that two test runs on one machine never
+    // share a port. Only while every port is free (StateError otherwise).
+    void moveTo(quint16 firstPort);
 
     UDPSocketPurse(const UDPSocketPurse &) = delete;
     UDPSocketPurse &operator=(const UDPSocketPurse &) = delete;
@@ -36,6 +41,9 @@ private:
 
     std::unique_ptr<QUdpSocket> takeSocket();
 
+    void fill();
+
+    quint16 firstPort_ = kFirstPort;
     std::deque<quint16> freePorts_;
 };
 

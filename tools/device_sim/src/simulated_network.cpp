@@ -1,5 +1,7 @@
 #include "tools/device_sim/src/simulated_network.h"
 
+#include "tools/device_sim/src/loopback_block.h"
+
 #include "tools/device_sim/src/bootloader_responder.h"
 #include "tools/device_sim/src/cnap_responder.h"
 
@@ -17,7 +19,7 @@ constexpr int highestHost = 254;
 SimulatedNetwork::SimulatedNetwork(int count, int firstHost)
     : cnapSink_(CnapResponder::port), bootloaderSink_(BootloaderResponder::port) {
     if (count < 0 || firstHost < lowestHost || firstHost + count - 1 > highestHost) {
-        throw std::invalid_argument("device hosts must lie within 127.0.1.1 .. 127.0.1.254");
+        throw std::invalid_argument("device hosts must lie within 1 .. 254 of the loopback block");
     }
     for (int host = firstHost; host < firstHost + count; ++host) {
         devices_.push_back(std::make_unique<SimulatedDevice>(hostAddress(host), DeviceIdentity::numbered(host)));
@@ -54,6 +56,6 @@ SimulatedDevice *SimulatedNetwork::deviceAt(const QHostAddress &address) {
     return nullptr;
 }
 
-QHostAddress SimulatedNetwork::hostAddress(int host) { return QHostAddress(QStringLiteral("127.0.1.%1").arg(host)); }
+QHostAddress SimulatedNetwork::hostAddress(int host) { return blockAddress(host); }
 
 } // namespace sim

@@ -10,7 +10,8 @@
 
 namespace sim {
 
-// Devices on 127.0.1.first .. 127.0.1.(first + count - 1), each with its own MAC and name
+// Devices on hosts first .. (first + count - 1) of the loopback block (127.0.1 unless
+// KS_LOOPBACK_BLOCK says), each with its own MAC and name
 // (DeviceIdentity::numbered of its last octet), plus sinks that keep the other addresses of
 // UDP 7262 and 7263 silent.
 class SimulatedNetwork {
