@@ -33,13 +33,21 @@ struct SweepResult {
 QCoro::Task<SweepResult> sweep(QList<QHostAddress> addresses) {
     SweepResult result;
     ks::Completer<> closed;
-    auto scanner = co_await ks::KSDeviceScanner::create(nullptr);
+    auto scanner = co_await ks::KSDeviceScanner::create(ks::Logger::silent());
     QElapsedTimer wall;
     wall.start();
     const double cpuAtStart = cpuSeconds();
-    auto &stream = scanner->scan(std::move(addresses), [&](const ks::ScannerProgress &p) { result.progress = p; });
-    const ks::Subscription subscription = stream.listen(
-        [&](const ks::KSDevicePtr &device) { result.devices.append(device); }, {}, [&] { closed.complete(); });
+    ks::ScanJob job = scanner->scan(std::move(addresses));
+    const ks::Subscription subscription = job.events().listen(
+        [&](const ks::ScannerEvent &event) {
+            if (const auto *progress = std::get_if<ks::ScannerProgress>(&event)) {
+                result.progress = *progress;
+            } else {
+                result.devices.append(std::get<ks::KSDevicePtr>(event));
+            }
+        },
+        {}, [&] { closed.complete(); });
+    job.start();
     co_await closed;
     result.wallSeconds = double(wall.nsecsElapsed()) / 1e9;
     result.cpuSeconds = cpuSeconds() - cpuAtStart;

@@ -94,33 +94,36 @@ QCoro::Task<UpdateTiming> updateAll(std::shared_ptr<const ks::CuaArchive> archiv
     std::optional<double> cpuAtUploading;
     qint64 lastProgressAt = 0;
     double cpuAtLastProgress = 0;
-    QList<std::shared_ptr<ks::MicrochipLoader>> loaders;
+    std::vector<ks::UpdateJob> jobs;
     QList<ks::Completer<>> ends;
     std::vector<ks::Subscription> subscriptions;
     for (const QStringList &targets : targetsPerLoader) {
-        auto loader = ks::MicrochipLoader::create(&benchLogger(), archive, accessValue);
+        const ks::MicrochipLoader loader(benchLogger(), archive, accessValue);
         ks::Completer<> end;
-        subscriptions.push_back(loader->update(targets).listen(
-            [&](const ks::LoaderProgressPtr &event) {
+        jobs.push_back(loader.update(targets));
+        subscriptions.push_back(jobs.back().events().listen(
+            [&](const ks::LoaderEvent &event) {
                 if (printEvents) {
-                    std::printf("%s\n", qPrintable(event->toString()));
+                    std::printf("%s\n", qPrintable(ks::toString(event)));
                 }
-                const auto *status = dynamic_cast<const ks::UpdateStatus *>(event.get());
+                const auto *status = std::get_if<ks::UpdateStatus>(&event);
                 if (status && status->state() == ks::UpdateStep(ks::MicrochipUpdateStep::uploading) && !uploadingAt) {
                     uploadingAt = clock.nsecsElapsed();
                     cpuAtUploading = cpuSeconds();
                 } else if (status && status->state() != ks::UpdateStep(ks::MicrochipUpdateStep::running) &&
                            (status->state() == ks::UpdateStep(ks::MicrochipUpdateStep::failure) ||
                             status->state() == ks::UpdateStep(ks::MicrochipUpdateStep::connectionTimeout))) {
-                    timing.failures.append(event->toString());
+                    timing.failures.append(ks::toString(event));
                 } else if (!status) {
                     lastProgressAt = clock.nsecsElapsed();
                     cpuAtLastProgress = cpuSeconds();
                 }
             },
             {}, [end]() mutable { end.complete(); }));
-        loaders.append(loader);
         ends.append(end);
+    }
+    for (auto &job : jobs) {
+        job.start();
     }
     for (auto &end : ends) {
         co_await end;

@@ -30,8 +30,8 @@ protected:
         network.start();
         device().setMode(sim::DeviceMode::bootloader);
         socket = runUntilDone(ks::CNAPSocket::connect(device().address()));
-        bootloader = std::make_unique<ks::MCFWU>(*socket, fastBootloaderTimings());
-        bootloader->setLogger(&logger);
+        bootloader = std::make_unique<ks::MCFWU>(*socket, fastBootloaderTimings(), ks::CancelToken());
+        bootloader->setLogger(logger);
     }
     void TearDown() override {
         bootloader.reset();
@@ -173,7 +173,7 @@ TEST_F(McfwuTest, ResetRunWithoutAnswerSucceedsAfterItsSecond) {
     bootloader.reset();
     socket = runUntilDone(ks::CNAPSocket::connect(device().address()));
     bootloader = std::make_unique<ks::MCFWU>(*socket);
-    bootloader->setLogger(&logger);
+    bootloader->setLogger(logger);
     QElapsedTimer clock;
     clock.start();
     runUntilDone(bootloader->resetRun(kSid));
@@ -191,7 +191,7 @@ TEST_F(McfwuTest, ALateAnswerToOneCommandIsNotTakenForTheNext) {
     once.programAttempts = 1;
     // One connection per socket: the old one lets go before the new one takes over.
     bootloader.reset();
-    bootloader = std::make_unique<ks::MCFWU>(*socket, once);
+    bootloader = std::make_unique<ks::MCFWU>(*socket, once, ks::CancelToken());
 
     EXPECT_EQ(failureOf(bootloader->eraseFlash(kSid)),
               sim::onBlock(QStringLiteral("TimeoutException: ERASE_FLASH to 127.0.1.30 timed out")));
@@ -242,8 +242,15 @@ TEST_F(McfwuTest, TheScannerProbeBuildsABootloaderDevice) {
 
 TEST_F(McfwuTest, BootInformationWithoutSidFailsWhereTheSidIsNeeded) {
     setIdentity([](sim::BootloaderIdentity &b) { b.headerVersion = 5; });
-    EXPECT_EQ(failureOf(bootloader->readBootInfo(1, {}, 200ms)),
-              sim::onBlock(QStringLiteral("LoaderException for 127.0.1.30: Boot information holds no SID")));
+    const ks::BootInfo info = runUntilDone(bootloader->readBootInfo(1, {}, 200ms));
+    EXPECT_FALSE(info.header.sid);
+    try {
+        bootloader->sidOf(info);
+        FAIL() << "an SID was made up";
+    } catch (const ks::LoaderException &failure) {
+        EXPECT_EQ(failure.toString(),
+                  sim::onBlock(QStringLiteral("LoaderException for 127.0.1.30: Boot information holds no SID")));
+    }
 }
 
 TEST_F(McfwuTest, BadBootInformationFailsTheRead) {

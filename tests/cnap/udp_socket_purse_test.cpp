@@ -15,7 +15,7 @@ using testing_support::runUntilDone;
 namespace {
 
 const QHostAddress target(sim::onBlock(QStringLiteral("127.0.1.200")));
-const ks::RetryOptions fastRetry{10, 1ms, 0.25, 5ms};
+const ks::SocketOptions fastRetry{ks::RetryOptions{10, 1ms, 0.25, 5ms}, ks::CancelToken()};
 
 std::vector<std::unique_ptr<ks::CNAPSocket>> takeAllPorts() {
     std::vector<std::unique_ptr<ks::CNAPSocket>> sockets;

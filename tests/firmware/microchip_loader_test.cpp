@@ -33,7 +33,7 @@ ks::LoaderTimings fastTimings() {
 
 struct UpdateRun {
     QStringList events;
-    QList<ks::LoaderProgressPtr> records;
+    QList<ks::LoaderEvent> records;
 };
 
 class MicrochipLoaderTest : public ::testing::Test {
@@ -66,15 +66,16 @@ protected:
     UpdateRun update(std::shared_ptr<const ks::CuaArchive> archive, QStringList targets,
                      ks::LoaderTimings timings = fastTimings()) {
         UpdateRun run;
-        auto loader = ks::MicrochipLoader::create(&logger, std::move(archive), QStringLiteral("mirtavo"), timings);
+        const ks::MicrochipLoader loader(logger, std::move(archive), QStringLiteral("mirtavo"), timings);
         ks::Completer<> closed;
-        auto &stream = loader->update(std::move(targets));
-        const ks::Subscription subscription = stream.listen(
-            [&](const ks::LoaderProgressPtr &event) {
-                run.events.append(event->toString());
+        ks::UpdateJob job = loader.update(std::move(targets));
+        const ks::Subscription subscription = job.events().listen(
+            [&](const ks::LoaderEvent &event) {
+                run.events.append(ks::toString(event));
                 run.records.append(event);
             },
             {}, [&] { closed.complete(); });
+        job.start();
         testing_support::waitFor(closed);
         return run;
     }
@@ -115,7 +116,7 @@ TEST_F(MicrochipLoaderTest, UpdatesADeviceFromItsApplicationBackToItsApplication
                            QStringLiteral("Target %1, File 1 of 1: 88.89%").arg(t),
                            QStringLiteral("Target %1, File 1 of 1: 100.00%").arg(t), status(t, "resetRun"),
                            status(t, "waiting") + QStringLiteral(", Attempts: (40)"), status(t, "running")}));
-    EXPECT_EQ(dynamic_cast<const ks::UpdateProgress &>(*run.records[5]).percent(), 100.0);
+    EXPECT_EQ(std::get<ks::MicrochipUpdateProgress>(run.records[5]).percent(), 100.0);
     // The device holds exactly the records and runs the new firmware.
     EXPECT_EQ(device().flashImage(), firmware.recordBytes());
     EXPECT_EQ(device().mode(), sim::DeviceMode::application);
@@ -278,12 +279,12 @@ TEST_F(MicrochipLoaderTest, ATargetThatIsNoAddressEndsTheRun) {
 TEST_F(MicrochipLoaderTest, ExitBootloaderReturnsItsPortEitherWay) {
     device().setMode(sim::DeviceMode::bootloader);
     ks::McfwuTimings timings = fastTimings().mcfwu;
-    runUntilDone(ks::MicrochipLoader::exitBootloader(device().address(), &logger, timings));
+    runUntilDone(ks::MicrochipLoader::exitBootloader(device().address(), logger, timings));
     EXPECT_EQ(bootloaderCommands(), (QList<quint8>{0x01, 0x06, 0x02}));
     EXPECT_EQ(ks::UDPSocketPurse::instance().freePorts().size(), 100u);
     EXPECT_TRUE(log.contains(QStringLiteral("INFO Target: %1, Exit bootloader").arg(target())));
 
-    EXPECT_THROW(runUntilDone(ks::MicrochipLoader::exitBootloader(device(1).address(), nullptr, timings)),
+    EXPECT_THROW(runUntilDone(ks::MicrochipLoader::exitBootloader(device(1).address(), ks::Logger::silent(), timings)),
                  ks::TimeoutException);
     EXPECT_EQ(ks::UDPSocketPurse::instance().freePorts().size(), 100u);
 }

@@ -31,11 +31,20 @@ struct ScanRecorder {
     std::vector<ks::KSDevicePtr> devices;
     ks::Completer<> closed;
     ks::Subscription subscription;
+    std::optional<ks::ScanJob> job;
 
     void start(ks::KSDeviceScanner &scanner, const QList<QHostAddress> &addresses) {
-        auto &stream = scanner.scan(addresses, [this](const ks::ScannerProgress &p) { progress.push_back(p); });
-        subscription = stream.listen([this](const ks::KSDevicePtr &device) { devices.push_back(device); }, {},
-                                     [this] { closed.complete(); });
+        job.emplace(scanner.scan(addresses));
+        subscription = job->events().listen(
+            [this](const ks::ScannerEvent &event) {
+                if (const auto *p = std::get_if<ks::ScannerProgress>(&event)) {
+                    progress.push_back(*p);
+                } else {
+                    devices.push_back(std::get<ks::KSDevicePtr>(event));
+                }
+            },
+            {}, [this] { closed.complete(); });
+        job->start();
     }
 
     void waitUntilClosed() { testing_support::waitFor(closed); }
@@ -59,8 +68,8 @@ protected:
         network.stop();
     }
 
-    std::shared_ptr<ks::KSDeviceScanner> makeScanner(ks::ScannerTimings timings = fast) {
-        return runUntilDone(ks::KSDeviceScanner::create(&logger, timings));
+    std::unique_ptr<ks::KSDeviceScanner> makeScanner(ks::ScannerTimings timings = fast) {
+        return runUntilDone(ks::KSDeviceScanner::create(logger, timings));
     }
 
     // Devices on hosts 20 .. 23 of the block; nothing answers on other addresses.
@@ -180,7 +189,7 @@ TEST_F(ScannerTest, TwoScannersAtOnceShareThePlaceholderPortsAndThePool) {
 
 TEST_F(ScannerTest, AnEmptyListIsRefused) {
     auto scanner = makeScanner();
-    EXPECT_THROW(scanner->scan({}, {}), ks::ArgumentError);
+    EXPECT_THROW(scanner->scan({}), ks::ArgumentError);
 }
 
 } // namespace

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "ks_firmware_loader/src/async/cancellation.h"
 #include "ks_firmware_loader/src/async/exceptions.h"
+#include "ks_firmware_loader/src/async/sleep.h"
 
 #include <QCoro/QCoroTask>
-#include <QCoro/QCoroTimer>
 
 #include <chrono>
 #include <functional>
@@ -39,15 +40,19 @@ struct RetryPolicy {
     // Called before each wait, with the failure that is being retried.
     RetryCallback onRetry;
     RandomSource random;
+    // Cancelling it ends the retry at once, in an attempt or in a wait, with CancelledException.
+    CancelToken token;
 };
 
 // Runs attempt until it succeeds or the policy gives up; the last failure then passes on.
 // Only ks::Exception failures that retryIf accepts are retried; anything else, programming
-// errors above all, passes at once.
+// errors and cancellation above all, passes at once. The policy is copied into the retry's
+// frame: name the attempt and the policy before the call.
 template <typename Attempt>
 auto retry(Attempt attempt, RetryPolicy policy) -> std::invoke_result_t<Attempt> {
     using Result = typename std::invoke_result_t<Attempt>::value_type;
     for (int failed = 0;; ++failed) {
+        throwIfCancelled(policy.token);
         try {
             if constexpr (std::is_void_v<Result>) {
                 co_await attempt();
@@ -55,6 +60,8 @@ auto retry(Attempt attempt, RetryPolicy policy) -> std::invoke_result_t<Attempt>
             } else {
                 co_return co_await attempt();
             }
+        } catch (const CancelledException &) {
+            throw;
         } catch (const Exception &failure) {
             if (failed + 1 >= policy.options.maxAttempts || !policy.retryIf(failure)) {
                 throw;
@@ -63,7 +70,7 @@ auto retry(Attempt attempt, RetryPolicy policy) -> std::invoke_result_t<Attempt>
                 policy.onRetry(failure);
             }
         }
-        co_await QCoro::sleepFor(retryDelay(policy.options, failed + 1, policy.random()));
+        co_await sleepFor(retryDelay(policy.options, failed + 1, policy.random()), policy.token);
     }
 }
 

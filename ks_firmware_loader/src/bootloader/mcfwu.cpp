@@ -18,7 +18,8 @@ quint8 echoedCode(const ResponseFrame &response) { return static_cast<quint8>(re
 
 } // namespace
 
-MCFWU::MCFWU(CNAPSocket &socket, McfwuTimings timings) : socket_(socket), timings_(timings) {
+MCFWU::MCFWU(CNAPSocket &socket, McfwuTimings timings, CancelToken token)
+    : socket_(socket), timings_(timings), token_(std::move(token)) {
     socket_.setBootloader(true);
     socketReceive_ = socket_.stream().listen([this](const Datagram &datagram) {
         if (datagram.address.isEqual(socket_.address(), QHostAddress::ConvertV4MappedToIPv4)) {
@@ -49,13 +50,7 @@ void MCFWU::close() {
     socket_.setBootloader(false);
     socketReceive_.cancel();
     rx_.close();
-    log(LogLevel::config, QStringLiteral("Socketcontroller closed"));
-}
-
-void MCFWU::log(LogLevel level, const QString &message) const {
-    if (logger_) {
-        logger_->log(level, message);
-    }
+    logger_->config(QStringLiteral("Socketcontroller closed"));
 }
 
 QCoro::Task<ResponseFrame> MCFWU::transaction(const CmdFrame &frame, std::chrono::milliseconds timeout) {
@@ -63,7 +58,7 @@ QCoro::Task<ResponseFrame> MCFWU::transaction(const CmdFrame &frame, std::chrono
     const quint8 code = ks::code(frame.cmd());
     auto answer = firstWhere(
         rx_, [code](const ResponseFrame &response) { return echoedCode(response) == code; }, timeout,
-        QStringLiteral("%1 to %2 timed out").arg(text(frame.cmd()), ip().toString()));
+        QStringLiteral("%1 to %2 timed out").arg(text(frame.cmd()), ip().toString()), token_);
     socket_.send(packer_.pack(frame));
     co_return co_await std::move(answer);
 }
@@ -90,21 +85,21 @@ QCoro::Task<ResponseFrame> MCFWU::executeCmd(CmdFrame frame, int attempts, std::
     int retries = 0;
     RetryOptions options = timings_.retry;
     options.maxAttempts = attempts;
-    const RetryPolicy policy(options, isRetried, [&](const Exception &) {
-        log(LogLevel::fine, QStringLiteral("Target: %1, %2: Retrying...(%3)")
-                                .arg(ip().toString(), text(cmd), QString::number(attempts - retries - 1)));
+    RetryPolicy policy(options, isRetried, [&](const Exception &) {
+        logger_->fine(QStringLiteral("Target: %1, %2: Retrying...(%3)")
+                          .arg(ip().toString(), text(cmd), QString::number(attempts - retries - 1)));
         ++retries;
         if (retryCountCB) {
             retryCountCB(retries);
         }
     });
+    policy.token = token_;
+    const auto attempt = [&]() -> QCoro::Task<ResponseFrame> {
+        const ResponseFrame response = co_await transaction(frame, timeout);
+        co_return verifyRxFrame(cmd, response);
+    };
     try {
-        co_return co_await retry(
-            [&]() -> QCoro::Task<ResponseFrame> {
-                const ResponseFrame response = co_await transaction(frame, timeout);
-                co_return verifyRxFrame(cmd, response);
-            },
-            policy);
+        co_return co_await retry(attempt, std::move(policy));
     } catch (const CrcException &mismatch) {
         throw LoaderException(text(cmd) + QStringLiteral(": ") + mismatch.toString(), ip());
     }
@@ -116,18 +111,24 @@ QCoro::Task<BootInfo> MCFWU::readBootInfo(int attempts, std::function<void(int)>
     try {
         CmdFrame request(kUnknownSid, CmdID::readBootInfo, {});
         response = co_await executeCmd(std::move(request), attempts, timeout, std::move(retryCountCB));
+    } catch (const CancelledException &) {
+        throw;
     } catch (...) {
         throw TimeoutException(QStringLiteral("readBootInfo from %1 timed out").arg(ip().toString()));
     }
     const BootInfo info = BootInfo::parse(response->data());
-    if (logger_) {
-        if (!info.header.sid) {
-            throw LoaderException(QStringLiteral("Boot information holds no SID"), ip());
-        }
+    if (info.header.sid) {
         logger_->info(QStringLiteral("Target: %1, Received cmd: %2, SID: %3")
                           .arg(ip().toString(), text(response->cmd()), QString::number(*info.header.sid)));
     }
     co_return info;
+}
+
+quint16 MCFWU::sidOf(const BootInfo &info) const {
+    if (!info.header.sid) {
+        throw LoaderException(QStringLiteral("Boot information holds no SID"), ip());
+    }
+    return *info.header.sid;
 }
 
 QCoro::Task<> MCFWU::resetRun(quint16 sid) {
@@ -137,12 +138,14 @@ QCoro::Task<> MCFWU::resetRun(quint16 sid) {
         co_await executeCmd(std::move(request), 1, timings_.resetRunTimeout);
     } catch (const TimeoutException &) {
         timedOut = true;
+    } catch (const CancelledException &) {
+        throw;
     } catch (...) {
-        log(LogLevel::severe, errorText(std::current_exception()));
+        logger_->severe(errorText(std::current_exception()));
         throw;
     }
     if (timedOut) {
-        log(LogLevel::info,
+        logger_->info(
             QStringLiteral("Target: %1, Timeout expected on: %2").arg(ip().toString(), text(CmdID::resetRun)));
     }
 }
@@ -162,6 +165,8 @@ QCoro::Task<ResponseFrame> MCFWU::programFlash(quint16 sid, QByteArray data) {
     try {
         CmdFrame request(sid, CmdID::programFlash, std::move(data));
         response = co_await executeCmd(std::move(request), timings_.programAttempts, timings_.programTimeout);
+    } catch (const CancelledException &) {
+        throw;
     } catch (...) {
         throw LoaderException(QStringLiteral("Program Flash error"), ip());
     }

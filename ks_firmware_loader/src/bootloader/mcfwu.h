@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ks_firmware_loader/src/async/broadcast_stream.h"
+#include "ks_firmware_loader/src/async/cancellation.h"
 #include "ks_firmware_loader/src/bootloader/cmd_id.h"
 #include "ks_firmware_loader/src/bootloader/data_frame.h"
 #include "ks_firmware_loader/src/bootloader/data_packer.h"
@@ -41,17 +42,22 @@ public:
     static constexpr int kBootInfoAttempts = 40;
     static constexpr std::chrono::milliseconds kBootInfoTimeout{3000};
 
-    explicit MCFWU(CNAPSocket &socket, McfwuTimings timings = {});
+    // Cancelling the token ends the command in progress at once with CancelledException.
+    MCFWU(CNAPSocket &socket, McfwuTimings timings, CancelToken token);
+    explicit MCFWU(CNAPSocket &socket) : MCFWU(socket, McfwuTimings(), CancelToken()) {}
     ~MCFWU();
 
-    void setLogger(Logger *logger) { logger_ = logger; }
+    void setLogger(Logger &logger) { logger_ = &logger; }
     const QHostAddress &ip() const;
 
-    // Every failure becomes TimeoutException "readBootInfo from <ip> timed out"; a boot
-    // information that does not parse fails as it is. retryCountCB gets 1, 2, ... before
+    // Every failure but a cancel becomes TimeoutException "readBootInfo from <ip> timed out"; a
+    // boot information that does not parse fails as it is. retryCountCB gets 1, 2, ... before
     // each retry.
     QCoro::Task<BootInfo> readBootInfo(int attempts = kBootInfoAttempts, std::function<void(int)> retryCountCB = {},
                                        std::chrono::milliseconds timeout = kBootInfoTimeout);
+    // The SID of the boot information, for the commands that need one; old bootloaders (header
+    // version 5 and below) have none, which fails with LoaderException.
+    quint16 sidOf(const BootInfo &info) const;
     // No answer is expected: a time-out counts as success.
     QCoro::Task<> resetRun(quint16 sid);
     QCoro::Task<ResponseFrame> reserveDevice(quint16 sid);
@@ -72,11 +78,11 @@ private:
     QCoro::Task<ResponseFrame> executeCmd(CmdFrame frame, int attempts, std::chrono::milliseconds timeout,
                                           std::function<void(int)> retryCountCB = {});
     ResponseFrame verifyRxFrame(CmdID cmd, const ResponseFrame &response) const;
-    void log(LogLevel level, const QString &message) const;
 
     CNAPSocket &socket_;
     McfwuTimings timings_;
-    Logger *logger_ = nullptr;
+    CancelToken token_;
+    Logger *logger_ = &Logger::silent();
     DataPacker packer_;
     BroadcastStream<ResponseFrame> rx_;
     Subscription socketReceive_;

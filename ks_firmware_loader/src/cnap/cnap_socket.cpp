@@ -13,8 +13,8 @@ QByteArray queryText(CNAPQueryType type) {
     return type == CNAPQueryType::who ? QByteArrayLiteral("#WHO[];") : QByteArrayLiteral("#CFG[G0];");
 }
 
-QCoro::Task<std::unique_ptr<CNAPSocket>> CNAPSocket::connect(QHostAddress address, RetryOptions portRetry) {
-    auto socket = co_await UDPSocketPurse::instance().aquireSocket(portRetry);
+QCoro::Task<std::unique_ptr<CNAPSocket>> CNAPSocket::connect(QHostAddress address, SocketOptions options) {
+    auto socket = co_await UDPSocketPurse::instance().aquireSocket(options.portRetry, std::move(options.token));
     co_return std::unique_ptr<CNAPSocket>(new CNAPSocket(std::move(address), std::move(socket)));
 }
 
@@ -22,7 +22,7 @@ CNAPSocket::CNAPSocket(QHostAddress address, std::unique_ptr<QUdpSocket> socket)
     : address_(std::move(address)), socket_(std::move(socket)) {
     // Direct, so every datagram is drained the moment it is signalled and none is lost.
     QObject::connect(
-        socket_.get(), &QUdpSocket::readyRead, socket_.get(), [this] { receivePending(); }, Qt::DirectConnection);
+        socket_.get(), &QUdpSocket::readyRead, &context_, [this] { receivePending(); }, Qt::DirectConnection);
 }
 
 CNAPSocket::~CNAPSocket() { close(); }
@@ -46,7 +46,7 @@ void CNAPSocket::send(const QByteArray &bytes) {
     }
     writeRequested_ = true;
     QMetaObject::invokeMethod(
-        socket_.get(), [this] { writeQueued(); }, Qt::QueuedConnection);
+        &context_, [this] { writeQueued(); }, Qt::QueuedConnection);
 }
 
 void CNAPSocket::writeQueued() {
@@ -103,6 +103,7 @@ QCoro::Task<KSDevicePtr> CNAPSocket::getBootloaderDevice(std::chrono::millisecon
 
 void CNAPSocket::close() {
     if (socket_) {
+        QObject::disconnect(socket_.get(), nullptr, &context_, nullptr);
         UDPSocketPurse::instance().releaseSocket(std::move(socket_));
     }
 }

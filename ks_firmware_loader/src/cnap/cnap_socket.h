@@ -9,6 +9,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QHostAddress>
+#include <QObject>
 #include <QUdpSocket>
 
 #include <chrono>
@@ -20,6 +21,12 @@ enum class CNAPQueryType { who, cfg };
 
 // The query's text as it goes on the wire: "#WHO[];" or "#CFG[G0];".
 QByteArray queryText(CNAPQueryType type);
+
+// How a socket is taken from the pool: the pool's retry, and a token that ends the wait.
+struct SocketOptions {
+    RetryOptions portRetry = UDPSocketPurse::kAcquireRetry;
+    CancelToken token;
+};
 
 struct CnapTimeouts {
     std::chrono::milliseconds query{3000};
@@ -34,8 +41,10 @@ public:
     static constexpr quint16 kCnapPort = 7262;
     static constexpr quint16 kBootloaderPort = 7263;
 
-    static QCoro::Task<std::unique_ptr<CNAPSocket>> connect(QHostAddress address,
-                                                            RetryOptions portRetry = UDPSocketPurse::kAcquireRetry);
+    static QCoro::Task<std::unique_ptr<CNAPSocket>> connect(QHostAddress address, SocketOptions options);
+    static QCoro::Task<std::unique_ptr<CNAPSocket>> connect(QHostAddress address) {
+        return connect(std::move(address), SocketOptions());
+    }
     // Returns the port to the pool if the owner has not closed the socket.
     ~CNAPSocket();
 
@@ -75,6 +84,9 @@ private:
     bool isFromDevice(const Datagram &datagram) const;
 
     QHostAddress address_;
+    // Context of the queued write and the receive handler: it dies with this object, so neither
+    // can reach it afterwards, even while the pool still holds the closed socket.
+    QObject context_;
     std::unique_ptr<QUdpSocket> socket_;
     BroadcastStream<Datagram> received_;
     bool isBootloader_ = false;

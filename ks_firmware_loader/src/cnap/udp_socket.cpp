@@ -26,9 +26,11 @@ UDPSocketPurse &UDPSocketPurse::instance() {
     return singleton;
 }
 
-QCoro::Task<std::unique_ptr<QUdpSocket>> UDPSocketPurse::aquireSocket(RetryOptions retry) {
-    co_return co_await ks::retry([this]() -> QCoro::Task<std::unique_ptr<QUdpSocket>> { co_return takeSocket(); },
-                                 RetryPolicy(retry));
+QCoro::Task<std::unique_ptr<QUdpSocket>> UDPSocketPurse::aquireSocket(RetryOptions retry, CancelToken token) {
+    const auto take = [this]() -> QCoro::Task<std::unique_ptr<QUdpSocket>> { co_return takeSocket(); };
+    RetryPolicy policy(retry);
+    policy.token = std::move(token);
+    co_return co_await ks::retry(take, std::move(policy));
 }
 
 std::unique_ptr<QUdpSocket> UDPSocketPurse::takeSocket() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ks_firmware_loader/src/async/cancellation.h"
 #include "ks_firmware_loader/src/async/retry.h"
 
 #include <QUdpSocket>
@@ -20,8 +21,10 @@ public:
     static UDPSocketPurse &instance();
 
     // A socket bound to any IPv4 address on a pooled port. With no port free, waits in the
-    // retry until one comes back; then fails with "No more ports" or the last bind error.
-    QCoro::Task<std::unique_ptr<QUdpSocket>> aquireSocket(RetryOptions retry = kAcquireRetry);
+    // retry until one comes back; then fails with "No more ports" or the last bind error. A
+    // cancel ends the wait at once, and no port is taken after it.
+    QCoro::Task<std::unique_ptr<QUdpSocket>> aquireSocket(RetryOptions retry, CancelToken token);
+    QCoro::Task<std::unique_ptr<QUdpSocket>> aquireSocket() { return aquireSocket(kAcquireRetry, CancelToken()); }
 
     // Puts the socket's port at the end of the free list and closes the socket.
     void releaseSocket(std::unique_ptr<QUdpSocket> socket);

@@ -1,14 +1,12 @@
 #include "ks_firmware_loader/src/firmware/microchip_loader.h"
 
 #include "ks_firmware_loader/src/cnap/cnap_socket.h"
-#include "ks_firmware_loader/src/async/detached_task.h"
 #include "ks_firmware_loader/src/async/error_text.h"
-#include "ks_firmware_loader/src/async/event_loop_yield.h"
 #include "ks_firmware_loader/src/http/http_methods.h"
 #include "ks_firmware_loader/src/text/ipv4_text.h"
 #include "ks_firmware_loader/src/models/microchip_update_progress.h"
 #include "ks_firmware_loader/src/models/update_status.h"
-#include "ks_firmware_loader/src/async/precise_sleep.h"
+#include "ks_firmware_loader/src/async/sleep.h"
 
 #include <QtEndian>
 
@@ -44,123 +42,132 @@ QByteArray programFlashData(const QByteArray &firmware, int firstRecord, int rec
 
 } // namespace
 
-MicrochipLoader::MicrochipLoader(Logger *logger, std::shared_ptr<const CuaArchive> archive, QString accessValue,
+QString toString(const LoaderEvent &event) {
+    return std::visit([](const auto &record) { return record.toString(); }, event);
+}
+
+const QString &targetOf(const LoaderEvent &event) {
+    return std::visit([](const auto &record) -> const QString & { return record.target(); }, event);
+}
+
+// One update run: what it needs, owned for as long as it runs.
+struct MicrochipLoader::Run {
+    Logger &logger;
+    std::shared_ptr<const CuaArchive> archive;
+    QString accessValue;
+    LoaderTimings timings;
+    QStringList targets;
+    std::optional<JobContext<LoaderEvent>> job;
+
+    QCoro::Task<> updateTargetsSequentially(JobContext<LoaderEvent> context);
+    QCoro::Task<MicrochipUpdateStep> updateTarget(const QString &target, CNAPSocket &socket);
+    QCoro::Task<> updateSingleTarget(MCFWU &mcfwu);
+    QCoro::Task<> updateAllBinaries(MCFWU &mcfwu);
+    QCoro::Task<> updateSingleBinary(MCFWU &mcfwu, quint16 sid, const QByteArray &firmware, int fileIndex);
+    QCoro::Task<> checkProgramCrc(MCFWU &mcfwu, quint16 sid, const QByteArray &firmware);
+    void checkFirmwareFiles(const QHostAddress &ip) const;
+    void emitStatus(const QHostAddress &ip, MicrochipUpdateStep step, std::optional<int> attempts = std::nullopt);
+};
+
+MicrochipLoader::MicrochipLoader(Logger &logger, std::shared_ptr<const CuaArchive> archive, QString accessValue,
                                  LoaderTimings timings)
     : logger_(logger), archive_(std::move(archive)), accessValue_(std::move(accessValue)), timings_(timings) {}
 
-std::shared_ptr<MicrochipLoader> MicrochipLoader::create(Logger *logger, std::shared_ptr<const CuaArchive> archive,
-                                                         QString accessValue, LoaderTimings timings) {
-    return std::shared_ptr<MicrochipLoader>(
-        new MicrochipLoader(logger, std::move(archive), std::move(accessValue), timings));
+UpdateJob MicrochipLoader::update(QStringList targets) const {
+    auto run = std::make_shared<Run>(Run{logger_, archive_, accessValue_, timings_, std::move(targets), {}});
+    return UpdateJob([run](JobContext<LoaderEvent> context) { return run->updateTargetsSequentially(context); });
 }
 
-BroadcastStream<LoaderProgressPtr> &MicrochipLoader::update(QStringList targets) {
-    runDetached(updateTargetsSequentially(shared_from_this(), std::move(targets)),
-                [logger = logger_](const QString &failure) {
-                    if (logger) {
-                        logger->severe(failure);
-                    }
-                });
-    return progress_;
+void MicrochipLoader::Run::emitStatus(const QHostAddress &ip, MicrochipUpdateStep step, std::optional<int> attempts) {
+    job->publish(UpdateStatus(ip.toString(), attempts, step));
 }
 
-void MicrochipLoader::log(LogLevel level, const QString &message) const {
-    if (logger_) {
-        logger_->log(level, message);
-    }
-}
-
-void MicrochipLoader::emitStatus(const QHostAddress &ip, MicrochipUpdateStep step, std::optional<int> attempts) {
-    progress_.add(std::make_shared<UpdateStatus>(ip.toString(), attempts, step));
-}
-
-QCoro::Task<> MicrochipLoader::updateTargetsSequentially(std::shared_ptr<MicrochipLoader>, QStringList targets) {
-    // A listener that subscribes right after update() returns sees every event.
-    co_await yieldToEventLoop{};
+QCoro::Task<> MicrochipLoader::Run::updateTargetsSequentially(JobContext<LoaderEvent> context) {
+    job = context;
+    SocketOptions socketOptions{timings.portRetry, job->token()};
     for (const QString &target : targets) {
         std::unique_ptr<CNAPSocket> socket;
         try {
             const QHostAddress address = parseIPv4(target);
-            socket = co_await CNAPSocket::connect(address, timings_.portRetry);
+            socket = co_await CNAPSocket::connect(address, socketOptions);
+        } catch (const CancelledException &) {
+            throw;
         } catch (...) {
-            log(LogLevel::info, QStringLiteral("Error returned from ") + errorText(std::current_exception()));
-            progress_.close();
+            logger.info(QStringLiteral("Error returned from ") + errorText(std::current_exception()));
             co_return;
         }
         const MicrochipUpdateStep outcome = co_await updateTarget(target, *socket);
-        progress_.add(std::make_shared<UpdateStatus>(target, std::nullopt, outcome));
+        job->publish(UpdateStatus(target, std::nullopt, outcome));
         socket->close();
     }
-    log(LogLevel::info, QStringLiteral("All targets processed on socket"));
-    progress_.close();
+    logger.info(QStringLiteral("All targets processed on socket"));
 }
 
-QCoro::Task<MicrochipUpdateStep> MicrochipLoader::updateTarget(const QString &target, CNAPSocket &socket) {
-    MCFWU mcfwu(socket, timings_.mcfwu);
-    mcfwu.setLogger(logger_);
+QCoro::Task<MicrochipUpdateStep> MicrochipLoader::Run::updateTarget(const QString &target, CNAPSocket &socket) {
+    MCFWU mcfwu(socket, timings.mcfwu, job->token());
+    mcfwu.setLogger(logger);
     try {
         co_await updateSingleTarget(mcfwu);
         co_return MicrochipUpdateStep::running;
+    } catch (const CancelledException &) {
+        throw;
     } catch (const TimeoutException &timeout) {
-        log(LogLevel::info, timeout.toString());
+        logger.info(timeout.toString());
         co_return MicrochipUpdateStep::connectionTimeout;
     } catch (...) {
-        log(LogLevel::severe, target + QStringLiteral(": ") + errorText(std::current_exception()));
+        logger.severe(target + QStringLiteral(": ") + errorText(std::current_exception()));
         co_return MicrochipUpdateStep::failure;
     }
 }
 
-void MicrochipLoader::checkFirmwareFiles(const QHostAddress &ip) const {
-    for (const auto &[name, firmware] : archive_->fwFiles()) {
+void MicrochipLoader::Run::checkFirmwareFiles(const QHostAddress &ip) const {
+    for (const auto &[name, firmware] : archive->fwFiles()) {
         if (firmware.size() < MCFWU::kRecordSize) {
             throw LoaderException(QStringLiteral("Firmware file %1 is shorter than one record").arg(name), ip);
         }
     }
 }
 
-QCoro::Task<> MicrochipLoader::updateSingleTarget(MCFWU &mcfwu) {
+QCoro::Task<> MicrochipLoader::Run::updateSingleTarget(MCFWU &mcfwu) {
     const QHostAddress ip = mcfwu.ip();
     // A bad archive must never leave a device erased.
     checkFirmwareFiles(ip);
     co_await updateAllBinaries(mcfwu);
-    log(LogLevel::config, QStringLiteral("target: %1 Update completed").arg(ip.toString()));
+    logger.config(QStringLiteral("target: %1 Update completed").arg(ip.toString()));
     const std::function<void(int)> onAttempt = [this, ip](int attemptsLeft) {
         emitStatus(ip, MicrochipUpdateStep::waiting, attemptsLeft);
     };
-    const bool online = co_await DeviceHttpMethods::isOnline(ip, onAttempt, timings_.onlineAttempts, timings_.http);
+    const bool online = co_await DeviceHttpMethods::isOnline(ip, onAttempt, timings.onlineAttempts, timings.http);
     if (!online) {
         throw LoaderException(QStringLiteral("Target failed to come back online after update"), ip);
     }
 }
 
-QCoro::Task<> MicrochipLoader::updateAllBinaries(MCFWU &mcfwu) {
+QCoro::Task<> MicrochipLoader::Run::updateAllBinaries(MCFWU &mcfwu) {
     const QHostAddress ip = mcfwu.ip();
-    log(LogLevel::info, QStringLiteral("Starting update of device with address ") + ip.toString());
+    logger.info(QStringLiteral("Starting update of device with address ") + ip.toString());
     emitStatus(ip, MicrochipUpdateStep::waiting);
     bool triggered = true;
     try {
-        co_await DeviceHttpMethods::triggerBootloader(ip, accessValue_, timings_.http);
+        co_await DeviceHttpMethods::triggerBootloader(ip, accessValue, timings.http);
     } catch (const Exception &) {
         triggered = false;
     }
     if (!triggered) {
-        log(LogLevel::info,
-            LoaderException(QStringLiteral("Cannot trigger device Bootloader mode via HTTP"), ip).toString());
+        logger.info(LoaderException(QStringLiteral("Cannot trigger device Bootloader mode via HTTP"), ip).toString());
     }
+    throwIfCancelled(job->token());
     const std::function<void(int)> onRetry = [this, ip](int retry) {
         emitStatus(ip, MicrochipUpdateStep::waiting, retry);
     };
-    for (const auto &[name, firmware] : archive_->fwFiles()) {
-        const BootInfo info = co_await mcfwu.readBootInfo(timings_.bootInfoAttempts, onRetry, timings_.bootInfoTimeout);
-        if (!info.header.sid) {
-            throw LoaderException(QStringLiteral("Boot information holds no SID"), ip);
-        }
-        const quint16 sid = *info.header.sid;
-        if (info.header.devTypeId != archive_->info().devTypeId) {
+    for (const auto &[name, firmware] : archive->fwFiles()) {
+        const BootInfo info = co_await mcfwu.readBootInfo(timings.bootInfoAttempts, onRetry, timings.bootInfoTimeout);
+        const quint16 sid = mcfwu.sidOf(info);
+        if (info.header.devTypeId != archive->info().devTypeId) {
             co_await mcfwu.resetRun(sid);
             emitStatus(ip, MicrochipUpdateStep::resetRun);
             throw LoaderException(QStringLiteral("Cannot update device of type 0x%1 with software for type 0x%2")
-                                      .arg(hex(info.header.devTypeId), hex(archive_->info().devTypeId)),
+                                      .arg(hex(info.header.devTypeId), hex(archive->info().devTypeId)),
                                   ip);
         }
         emitStatus(ip, MicrochipUpdateStep::bootloader);
@@ -169,30 +176,29 @@ QCoro::Task<> MicrochipLoader::updateAllBinaries(MCFWU &mcfwu) {
         }
         co_await mcfwu.eraseFlash(sid);
         emitStatus(ip, MicrochipUpdateStep::uploading);
-        co_await updateSingleBinary(mcfwu, sid, firmware, archive_->info().index.value(name));
+        co_await updateSingleBinary(mcfwu, sid, firmware, archive->info().index.value(name));
         co_await checkProgramCrc(mcfwu, sid, firmware);
         co_await mcfwu.resetRun(sid);
         emitStatus(ip, MicrochipUpdateStep::resetRun);
     }
 }
 
-QCoro::Task<> MicrochipLoader::updateSingleBinary(MCFWU &mcfwu, quint16 sid, const QByteArray &firmware,
-                                                  int fileIndex) {
+QCoro::Task<> MicrochipLoader::Run::updateSingleBinary(MCFWU &mcfwu, quint16 sid, const QByteArray &firmware,
+                                                       int fileIndex) {
     const int records = static_cast<int>(firmware.size() / MCFWU::kRecordSize);
-    const int fileCount = static_cast<int>(archive_->fwFiles().size());
+    const int fileCount = static_cast<int>(archive->fwFiles().size());
     int written = 0;
     do {
         const int batch = std::min(records - written, MCFWU::kRecordsPerFrame);
         QByteArray data = programFlashData(firmware, written, batch);
         co_await mcfwu.programFlash(sid, std::move(data));
         written += batch;
-        progress_.add(std::make_shared<MicrochipUpdateProgress>(mcfwu.ip().toString(), written * 100.0 / records,
-                                                                fileIndex, fileCount));
-        co_await sleepPrecisely(timings_.framePause);
+        job->publish(MicrochipUpdateProgress(mcfwu.ip().toString(), written * 100.0 / records, fileIndex, fileCount));
+        co_await sleepFor(timings.framePause, job->token(), Qt::PreciseTimer);
     } while (written < records);
 }
 
-QCoro::Task<> MicrochipLoader::checkProgramCrc(MCFWU &mcfwu, quint16 sid, const QByteArray &firmware) {
+QCoro::Task<> MicrochipLoader::Run::checkProgramCrc(MCFWU &mcfwu, quint16 sid, const QByteArray &firmware) {
     QByteArray request = crcRequest(firmware);
     const QByteArray expected = request.mid(kTrailerCrcAt, 2);
     const ResponseFrame response = co_await mcfwu.readProgramCrc(sid, std::move(request));
@@ -201,21 +207,17 @@ QCoro::Task<> MicrochipLoader::checkProgramCrc(MCFWU &mcfwu, quint16 sid, const 
     }
 }
 
-QCoro::Task<> MicrochipLoader::exitBootloader(QHostAddress address, Logger *logger, McfwuTimings timings) {
-    if (logger) {
-        logger->info(QStringLiteral("Target: %1, Exit bootloader").arg(address.toString()));
-    }
+QCoro::Task<> MicrochipLoader::exitBootloader(QHostAddress address, Logger &logger, McfwuTimings timings) {
+    logger.info(QStringLiteral("Target: %1, Exit bootloader").arg(address.toString()));
     // The socket and the connection close on every way out, so the port always goes back.
     const std::unique_ptr<CNAPSocket> socket = co_await CNAPSocket::connect(address);
-    MCFWU mcfwu(*socket, timings);
+    MCFWU mcfwu(*socket, timings, CancelToken());
     mcfwu.setLogger(logger);
     const std::function<void(int)> noRetryCallback;
     const BootInfo info = co_await mcfwu.readBootInfo(kExitBootInfoAttempts, noRetryCallback, kExitBootInfoTimeout);
-    if (!info.header.sid) {
-        throw LoaderException(QStringLiteral("Boot information holds no SID"), address);
-    }
-    co_await mcfwu.reserveDevice(*info.header.sid);
-    co_await mcfwu.resetRun(*info.header.sid);
+    const quint16 sid = mcfwu.sidOf(info);
+    co_await mcfwu.reserveDevice(sid);
+    co_await mcfwu.resetRun(sid);
 }
 
 } // namespace ks

@@ -2,7 +2,7 @@
 
 #include "ks_firmware_loader/src/async/detached_task.h"
 #include "ks_firmware_loader/src/async/error_text.h"
-#include "ks_firmware_loader/src/async/event_loop_yield.h"
+#include "ks_firmware_loader/src/async/sleep.h"
 
 namespace ks {
 
@@ -19,126 +19,142 @@ std::unique_ptr<QUdpSocket> bindPlaceholder(quint16 port) {
 
 } // namespace
 
-KSDeviceScanner::KSDeviceScanner(Logger *logger, ScannerTimings timings) : logger_(logger), timings_(timings) {}
+// One sweep: everything it needs, shared by its send loop and its probes, so it lives until
+// the last of them has ended, whoever dropped the scanner or the job in the meantime.
+struct KSDeviceScanner::Sweep : std::enable_shared_from_this<Sweep> {
+    Sweep(Logger &logger, ScannerTimings timings, std::unique_ptr<QUdpSocket> cnapPlaceholder,
+          std::unique_ptr<QUdpSocket> bootPlaceholder, QList<QHostAddress> addresses)
+        : logger(logger), timings(timings), cnapPlaceholder(std::move(cnapPlaceholder)),
+          bootPlaceholder(std::move(bootPlaceholder)), addresses(std::move(addresses)) {}
 
-QCoro::Task<std::shared_ptr<KSDeviceScanner>> KSDeviceScanner::create(Logger *logger, ScannerTimings timings) {
-    std::shared_ptr<KSDeviceScanner> scanner(new KSDeviceScanner(logger, timings));
+    QCoro::Task<> run(JobContext<ScannerEvent> job);
+    QCoro::Task<> sendLoop();
+    QCoro::Task<> probe(std::unique_ptr<CNAPSocket> socket);
+    QCoro::Task<KSDevicePtr> identify(CNAPSocket &socket);
+    void reportProgress();
+    void closePlaceholders();
+
+    Logger &logger;
+    const ScannerTimings timings;
+    std::unique_ptr<QUdpSocket> cnapPlaceholder;
+    std::unique_ptr<QUdpSocket> bootPlaceholder;
+    const QList<QHostAddress> addresses;
+    std::optional<JobContext<ScannerEvent>> job;
+    int total = 0;
+    int sent = 0;
+    int done = 0;
+    int found = 0;
+    Completer<> allDone;
+};
+
+KSDeviceScanner::KSDeviceScanner(Logger &logger, ScannerTimings timings) : logger_(logger), timings_(timings) {}
+
+KSDeviceScanner::~KSDeviceScanner() = default;
+
+QCoro::Task<std::unique_ptr<KSDeviceScanner>> KSDeviceScanner::create(Logger &logger, ScannerTimings timings) {
+    std::unique_ptr<KSDeviceScanner> scanner(new KSDeviceScanner(logger, timings));
     scanner->dummySocket_ = bindPlaceholder(kCnapPort);
     scanner->dummyBootSocket_ = bindPlaceholder(kBootloaderPort);
     co_return scanner;
 }
 
-BroadcastStream<KSDevicePtr> &KSDeviceScanner::scan(QList<QHostAddress> addresses, ProgressCallback onProgress) {
+ScanJob KSDeviceScanner::scan(QList<QHostAddress> addresses) {
     if (addresses.isEmpty()) {
         throw ArgumentError(QStringLiteral("A scan needs at least one address"));
     }
-    onProgress_ = std::move(onProgress);
-    updateProgress(true);
-    total_ = static_cast<int>(addresses.size());
-    cancelled_ = false;
-    runDetached(run(shared_from_this(), std::move(addresses)), [logger = logger_](const QString &failure) {
-        if (logger) {
-            logger->severe(failure);
+    if (sweep_) {
+        throw StateError(QStringLiteral("A scanner makes one scan"));
+    }
+    sweep_ = std::make_shared<Sweep>(logger_, timings_, std::move(dummySocket_), std::move(dummyBootSocket_),
+                                     std::move(addresses));
+    ScanJob job([sweep = sweep_](JobContext<ScannerEvent> context) { return sweep->run(std::move(context)); });
+    canceller_ = job.canceller();
+    return job;
+}
+
+int KSDeviceScanner::found() const { return sweep_ ? sweep_->found : 0; }
+
+QCoro::Task<> KSDeviceScanner::Sweep::run(JobContext<ScannerEvent> context) {
+    job = context;
+    reportProgress();
+    total = static_cast<int>(addresses.size());
+    std::optional<int> totalAtCancel;
+    // A cancel counts only the probes started; the sweep then ends with the last of them.
+    const CancelWatch onCancel(job->token(), [this, &totalAtCancel] {
+        totalAtCancel = total;
+        total = sent;
+        reportProgress();
+        if (done == total) {
+            allDone.complete();
         }
     });
-    return devices_;
-}
-
-QCoro::Task<> KSDeviceScanner::run(std::shared_ptr<KSDeviceScanner>, QList<QHostAddress> addresses) {
     try {
-        co_await sendLoop(std::move(addresses));
-        log(LogLevel::fine, QStringLiteral("Send loop done"));
-        co_await finished_;
+        co_await sendLoop();
+        logger.fine(QStringLiteral("Send loop done"));
+    } catch (const CancelledException &) {
     } catch (...) {
-        log(LogLevel::severe, errorText(std::current_exception()));
+        // Probes in flight finish, but the sweep has ended: their finds are dropped.
+        logger.severe(errorText(std::current_exception()));
+        closePlaceholders();
+        co_return;
     }
-    closeScanner();
+    co_await allDone;
+    closePlaceholders();
+    if (totalAtCancel) {
+        logger.info(QStringLiteral("Scan Cancelled! (%1 of %2 completed)").arg(sent).arg(*totalAtCancel));
+    }
 }
 
-QCoro::Task<> KSDeviceScanner::sendLoop(QList<QHostAddress> addresses) {
+QCoro::Task<> KSDeviceScanner::Sweep::sendLoop() {
+    SocketOptions socketOptions{timings.portRetry, job->token()};
     for (const QHostAddress &address : addresses) {
-        co_await yieldToEventLoop{};
-        if (cancelled_) {
-            co_return;
-        }
-        std::unique_ptr<CNAPSocket> socket = co_await CNAPSocket::connect(address, timings_.portRetry);
-        if (cancelled_) {
-            socket->close();
-            co_return;
-        }
-        ++sent_;
-        updateProgress();
-        runDetached(probe(shared_from_this(), std::move(socket)), [logger = logger_](const QString &failure) {
-            if (logger) {
-                logger->severe(failure);
-            }
+        // Lets a cancel that comes right after the start stop the sweep before its first socket.
+        co_await sleepFor(std::chrono::milliseconds(0), job->token());
+        std::unique_ptr<CNAPSocket> socket = co_await CNAPSocket::connect(address, socketOptions);
+        ++sent;
+        reportProgress();
+        runDetached(probe(std::move(socket)), [self = shared_from_this()](const QString &failure) {
+            self->logger.severe(failure);
         });
     }
 }
 
-QCoro::Task<KSDevicePtr> KSDeviceScanner::identify(CNAPSocket &socket) {
+QCoro::Task<KSDevicePtr> KSDeviceScanner::Sweep::identify(CNAPSocket &socket) {
     try {
-        co_return co_await socket.getDevice(timings_.cnap);
+        co_return co_await socket.getDevice(timings.cnap);
     } catch (const TimeoutException &) {
         // Silent on CNAP: maybe it sits in its bootloader.
     }
-    co_return co_await socket.getBootloaderDevice(timings_.bootInfoTimeout);
+    co_return co_await socket.getBootloaderDevice(timings.bootInfoTimeout);
 }
 
-QCoro::Task<> KSDeviceScanner::probe(std::shared_ptr<KSDeviceScanner>, std::unique_ptr<CNAPSocket> socket) {
+QCoro::Task<> KSDeviceScanner::Sweep::probe(std::unique_ptr<CNAPSocket> socket) {
+    const std::shared_ptr<Sweep> keepAlive = shared_from_this();
     try {
         const KSDevicePtr device = co_await identify(*socket);
-        ++found_;
-        if (!devices_.isClosed()) {
-            devices_.add(device);
-        }
-        log(LogLevel::info, device->toString());
+        ++found;
+        job->publish(device);
+        logger.info(device->toString());
     } catch (const TimeoutException &timeout) {
-        log(LogLevel::fine, timeout.toString());
+        logger.fine(timeout.toString());
     } catch (...) {
-        log(LogLevel::severe, errorText(std::current_exception()));
+        logger.severe(errorText(std::current_exception()));
     }
     socket->close();
-    ++done_;
-    updateProgress();
+    ++done;
+    reportProgress();
 }
 
-void KSDeviceScanner::updateProgress(bool reset) {
-    if (reset) {
-        total_ = sent_ = done_ = found_ = 0;
-    }
-    if (onProgress_) {
-        onProgress_(ScannerProgress{total_, sent_, done_});
-    }
-    if (total_ != 0 && done_ == total_) {
-        finished_.complete();
+void KSDeviceScanner::Sweep::reportProgress() {
+    job->publish(ScannerProgress{total, sent, done});
+    if (total != 0 && done == total) {
+        allDone.complete();
     }
 }
 
-QCoro::Task<> KSDeviceScanner::cancel() {
-    cancelled_ = true;
-    const int requested = total_;
-    total_ = sent_;
-    if (done_ == total_) {
-        finished_.complete();
-    }
-    co_await finished_;
-    closeScanner();
-    log(LogLevel::info, QStringLiteral("Scan Cancelled! (%1 of %2 completed)").arg(sent_).arg(requested));
-}
-
-void KSDeviceScanner::closeScanner() {
-    dummySocket_->close();
-    dummyBootSocket_->close();
-    if (!devices_.isClosed()) {
-        devices_.close();
-    }
-}
-
-void KSDeviceScanner::log(LogLevel level, const QString &message) const {
-    if (logger_) {
-        logger_->log(level, message);
-    }
+void KSDeviceScanner::Sweep::closePlaceholders() {
+    cnapPlaceholder->close();
+    bootPlaceholder->close();
 }
 
 } // namespace ks

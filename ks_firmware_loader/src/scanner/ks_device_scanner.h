@@ -1,8 +1,7 @@
 #pragma once
 
-#include "ks_firmware_loader/src/async/broadcast_stream.h"
+#include "ks_firmware_loader/src/async/job.h"
 #include "ks_firmware_loader/src/cnap/cnap_socket.h"
-#include "ks_firmware_loader/src/async/completer.h"
 #include "ks_firmware_loader/src/logging/logger.h"
 #include "ks_firmware_loader/src/models/ks_device.h"
 #include "ks_firmware_loader/src/models/scanner_progress.h"
@@ -11,8 +10,8 @@
 #include <QList>
 #include <QUdpSocket>
 
-#include <functional>
 #include <memory>
+#include <variant>
 
 namespace ks {
 
@@ -22,52 +21,49 @@ struct ScannerTimings {
     RetryOptions portRetry = UDPSocketPurse::kAcquireRetry;
 };
 
+// What a sweep reports, in order: progress, and each device as it is found.
+using ScannerEvent = std::variant<ScannerProgress, KSDevicePtr>;
+using ScanJob = Job<ScannerEvent>;
+
 // Sweeps a list of addresses for devices: CNAP first, the bootloader probe where CNAP stays
 // silent. Probes overlap, as many as the port pool allows. Made for one scan.
-class KSDeviceScanner : public std::enable_shared_from_this<KSDeviceScanner> {
+class KSDeviceScanner {
 public:
     static constexpr quint16 kCnapPort = 7262;
     static constexpr quint16 kBootloaderPort = 7263;
-    using ProgressCallback = std::function<void(const ScannerProgress &)>;
 
     // Holds the local ports 7262 and 7263 (shared with other scanners) until the scan ends.
-    static QCoro::Task<std::shared_ptr<KSDeviceScanner>> create(Logger *logger, ScannerTimings timings = {});
+    static QCoro::Task<std::unique_ptr<KSDeviceScanner>> create(Logger &logger, ScannerTimings timings);
+    static QCoro::Task<std::unique_ptr<KSDeviceScanner>> create(Logger &logger) {
+        return create(logger, ScannerTimings());
+    }
 
-    // Starts the sweep and returns the stream of devices found at once; it closes when the
-    // scan ends and carries no errors. The list must not be empty.
-    BroadcastStream<KSDevicePtr> &scan(QList<QHostAddress> addresses, ProgressCallback onProgress);
+    // The sweep as a job, not started yet: listen to its events, then start it. Its first event
+    // is the progress (0, 0, 0); it carries no errors. The list must not be empty. The sweep owns
+    // what it needs, so it may outlive the scanner.
+    ScanJob scan(QList<QHostAddress> addresses);
 
-    // Stops starting probes, waits for those in flight (their finds are still delivered).
-    QCoro::Task<> cancel();
+    // Stops starting probes and waits for those in flight (their finds are still delivered).
+    // Safe to drop the scanner while it waits.
+    QCoro::Task<> cancel() const { return canceller_.cancel(); }
 
-    int found() const { return found_; }
+    int found() const;
 
     KSDeviceScanner(const KSDeviceScanner &) = delete;
     KSDeviceScanner &operator=(const KSDeviceScanner &) = delete;
+    ~KSDeviceScanner();
+
+    struct Sweep;
 
 private:
-    KSDeviceScanner(Logger *logger, ScannerTimings timings);
+    KSDeviceScanner(Logger &logger, ScannerTimings timings);
 
-    QCoro::Task<> run(std::shared_ptr<KSDeviceScanner> keepAlive, QList<QHostAddress> addresses);
-    QCoro::Task<> sendLoop(QList<QHostAddress> addresses);
-    QCoro::Task<> probe(std::shared_ptr<KSDeviceScanner> keepAlive, std::unique_ptr<CNAPSocket> socket);
-    QCoro::Task<KSDevicePtr> identify(CNAPSocket &socket);
-    void updateProgress(bool reset = false);
-    void closeScanner();
-    void log(LogLevel level, const QString &message) const;
-
-    Logger *logger_;
+    Logger &logger_;
     ScannerTimings timings_;
     std::unique_ptr<QUdpSocket> dummySocket_;
     std::unique_ptr<QUdpSocket> dummyBootSocket_;
-    ProgressCallback onProgress_;
-    int total_ = 0;
-    int sent_ = 0;
-    int done_ = 0;
-    int found_ = 0;
-    bool cancelled_ = false;
-    BroadcastStream<KSDevicePtr> devices_;
-    Completer<> finished_;
+    std::shared_ptr<Sweep> sweep_;
+    JobCanceller canceller_;
 };
 
 } // namespace ks
