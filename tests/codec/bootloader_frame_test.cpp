@@ -10,8 +10,8 @@
 namespace ks {
 namespace {
 
-using test::hex;
-using test::throwsWith;
+using testing_support::hex;
+using testing_support::throwsWith;
 
 TEST(CmdFrameTest, ReadBootInfoWithUnknownSid) {
     const CmdFrame frame(0xFFFF, CmdID::readBootInfo, {});
@@ -103,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
                       EscapeCase{"Two", hex("02"), hex("02")}, EscapeCase{"Three", hex("03"), hex("03")},
                       EscapeCase{"Eleven", hex("11"), hex("11")}, EscapeCase{"LinkFlagOfMic", hex("7E"), hex("7E")},
                       EscapeCase{"DoubleDle", hex("10 10"), hex("10 10 10 10")}),
-    test::caseName);
+    testing_support::caseName);
 
 struct UnpackCase {
     const char *name;
@@ -127,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
                       UnpackCase{"UnescapedLinkBytesAreData", hex("01 AA 01 04 12 04"), hex("AA 01 04 12")},
                       UnpackCase{"EscapeMarksAnyByte", hex("01 10 AA BB CC DD 04"), hex("AA BB CC DD")},
                       UnpackCase{"WorkedExample", hex("01 FF FF 10 01 BD DC 04"), hex("FF FF 01 BD DC")}),
-    test::caseName);
+    testing_support::caseName);
 
 TEST(DataPackerTest, UnpackReadsCrcLowByteFirst) {
     EXPECT_EQ(DataPacker().unpack(hex("01 01 00 34 12 04")).crc(), 0x1234);

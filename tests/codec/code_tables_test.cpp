@@ -14,7 +14,7 @@
 namespace ks {
 namespace {
 
-using test::throwsWith;
+using testing_support::throwsWith;
 
 struct CmdIDCase {
     CmdID cmd;

@@ -8,8 +8,8 @@
 namespace ks {
 namespace {
 
-using test::hex;
-using test::throwsWith;
+using testing_support::hex;
+using testing_support::throwsWith;
 
 struct CrcCase {
     const char *name;
@@ -29,7 +29,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CrcCase{"Empty", QByteArray(), 0x0000}, CrcCase{"ReadBootInfoHeader", hex("FF FF 01"), 0xDCBD},
                       CrcCase{"SingleZero", hex("00"), 0x0000}, CrcCase{"HighNibblesOnly", hex("F0"), 0xEF1F},
                       CrcCase{"AllOnesByte", hex("FF"), 0x1EF0}, CrcCase{"LetterA", QByteArrayLiteral("A"), 0x58E5}),
-    test::caseName);
+    testing_support::caseName);
 
 class Crc8Test : public ::testing::TestWithParam<CrcCase> {};
 
@@ -41,7 +41,7 @@ INSTANTIATE_TEST_SUITE_P(Vectors, Crc8Test,
                                            CrcCase{"SumWrapsToZero", hex("80 80"), 0x00},
                                            CrcCase{"SumWrapsPast256", hex("FF 02"), 0xFF},
                                            CrcCase{"DownloadCompleteMessage", hex("0F 00 00 00 00"), 0xF1}),
-                         test::caseName);
+                         testing_support::caseName);
 
 TEST(Crc8Test, MessagePlusChecksumSumsToZero) {
     const QByteArray message = hex("0D 01 00 00 00 03 00 7E 01 02");

@@ -15,8 +15,8 @@
 namespace ks {
 namespace {
 
-using test::hex;
-using test::throwsWith;
+using testing_support::hex;
+using testing_support::throwsWith;
 
 struct HostileCase {
     const char *name;
@@ -65,12 +65,12 @@ INSTANTIATE_TEST_SUITE_P(
                       unpackFrame<RangeError>("OnlyAnEscapeInside", "01 10 04", std::nullopt),
                       unpackFrame<RangeError>("ThreeBytesInside", "01 AA BB CC 04", std::nullopt),
                       unpackFrame<RangeError>("EscapesShrinkBelowFour", "01 10 10 10 04 10 01 04", std::nullopt)),
-    test::caseName);
+    testing_support::caseName);
 
 INSTANTIATE_TEST_SUITE_P(DataFrameFromByteList, HostileInputTest,
                          ::testing::Values(shortResponse("Empty", ""), shortResponse("OneByte", "01"),
                                            shortResponse("ThreeBytes", "01 00 34")),
-                         test::caseName);
+                         testing_support::caseName);
 
 INSTANTIATE_TEST_SUITE_P(LedcUnpack, HostileInputTest,
                          ::testing::Values(unpackLedc<RangeError>("Empty", "", std::nullopt),
@@ -85,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(LedcUnpack, HostileInputTest,
                                            unpackLedc<CrcException>("Garbage", "12 34 56", std::nullopt),
                                            unpackLedc<CrcException>("EscapedFlagBreaksChecksum", "7E 01 7D 7E 7E",
                                                                     std::nullopt)),
-                         test::caseName);
+                         testing_support::caseName);
 
 INSTANTIATE_TEST_SUITE_P(
     MicDataFrameFromBytes, HostileInputTest,
@@ -102,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
         decodeMessage<ArgumentError>("BytesCountZero", "0D 01 00 00 00 00 00", "Invalid data length for MDT_BYTES"),
         decodeMessage<ArgumentError>("MissingString", "03", "Invalid data length for MDT_STRING"),
         decodeMessage<ArgumentError>("SecondStringUnterminated", "07 41 00 42", "Invalid data length for MDT_STRING")),
-    test::caseName);
+    testing_support::caseName);
 
 TEST(MdtHostileInputTest, EmptyCutFailsForEveryType) {
     const std::vector<std::pair<MDT, const char *>> cases{

@@ -10,8 +10,8 @@
 namespace ks {
 namespace {
 
-using test::hex;
-using test::throwsWith;
+using testing_support::hex;
+using testing_support::throwsWith;
 
 struct FieldCase {
     const char *name;
@@ -50,7 +50,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FieldCase{"Int32Max", MDT::int32, qint64(2147483647), hex("FF FF FF 7F")},
                       FieldCase{"Uint32", MDT::uint32, qint64(0x12345678), hex("78 56 34 12")},
                       FieldCase{"Uint32Max", MDT::uint32, qint64(0xFFFFFFFFLL), hex("FF FF FF FF")}),
-    test::caseName);
+    testing_support::caseName);
 
 TEST(MdtFieldTest, EmptyBytesEncodeToNothing) {
     EXPECT_TRUE(MDTExtension::toBytes(MDT::bytes, QByteArray()).isEmpty());
@@ -103,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
         EncodeErrorCase{"Int32FromBytes", MDT::int32, hex("00"), "Invalid data type for MDT_INT32"},
         EncodeErrorCase{"Int32TooSmall", MDT::int32, qint64(-2147483649LL), "Invalid value range for MDT_INT32"},
         EncodeErrorCase{"Int32TooBig", MDT::int32, qint64(2147483648LL), "Invalid value range for MDT_INT32"}),
-    test::caseName);
+    testing_support::caseName);
 
 struct DecodeErrorCase {
     const char *name;
@@ -138,7 +138,7 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeErrorCase{"Uint32Long", MDT::uint32, hex("01 02 03 04 05"), "Invalid data length for MDT_UINT[16|32]"},
         DecodeErrorCase{"Int32Empty", MDT::int32, QByteArray(), "Invalid data length for MDT_INT32"},
         DecodeErrorCase{"Int32Short", MDT::int32, hex("00 FF FF"), "Invalid data length for MDT_INT32"}),
-    test::caseName);
+    testing_support::caseName);
 
 } // namespace
 } // namespace ks

@@ -15,8 +15,8 @@
 namespace ks {
 namespace {
 
-using test::hex;
-using test::throwsWith;
+using testing_support::hex;
+using testing_support::throwsWith;
 
 TEST(MicDataFrameTest, RenameRequestCarriesBothPathsTerminated) {
     const MicDataFrame frame(MicCmd::fileRenameReq, {QStringLiteral("/xfer.dat"), QStringLiteral("/update.cyacd")});
@@ -56,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(Wire, LedcPackTest,
                                            PackCase{"AbortInMessage", hex("7F"), hex("7E 7D 5F 81 7E")},
                                            PackCase{"EscapeInMessage", hex("7D"), hex("7E 7D 5D 83 7E")},
                                            PackCase{"EmptyMessage", QByteArray(), hex("7E 00 7E")}),
-                         test::caseName);
+                         testing_support::caseName);
 
 TEST(MicDataFrameTest, EncodesFramesFromTheirCommands) {
     EXPECT_EQ(MicDataFrame(MicCmd::exitRemoteCtrlReq, {}).toBytes(), hex("01"));

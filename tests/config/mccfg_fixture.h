@@ -5,7 +5,7 @@
 
 #include <QStringList>
 
-#include "../cnap/simulated_device_fixture.h"
+#include "simulated_device_fixture.h"
 
 #include <chrono>
 #include <functional>

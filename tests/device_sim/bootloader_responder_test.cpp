@@ -8,8 +8,8 @@
 #include "bootloader_client.h"
 #include "wait_until.h"
 
-using device_sim_test::Answer;
-using device_sim_test::BootloaderClient;
+using testing_support::Answer;
+using testing_support::BootloaderClient;
 using namespace std::chrono_literals;
 namespace command = sim::BootloaderCommand;
 namespace status = sim::BootloaderStatus;

@@ -8,7 +8,7 @@
 
 #include "wait_until.h"
 
-using device_sim_test::waitUntil;
+using testing_support::waitUntil;
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "bootloader_client.h"
 #include "wait_until.h"
 
-using device_sim_test::BootloaderClient;
-using device_sim_test::waitUntil;
+using testing_support::BootloaderClient;
+using testing_support::waitUntil;
 using namespace std::chrono_literals;
 
 namespace {

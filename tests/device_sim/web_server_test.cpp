@@ -7,7 +7,7 @@
 
 #include "wait_until.h"
 
-using device_sim_test::waitUntil;
+using testing_support::waitUntil;
 using namespace std::chrono_literals;
 
 namespace {

@@ -13,7 +13,7 @@
 
 #include "wait_until.h"
 
-namespace device_sim_test {
+namespace testing_support {
 
 // One unframed bootloader answer.
 struct Answer {
@@ -79,4 +79,4 @@ private:
     QUdpSocket socket_;
 };
 
-} // namespace device_sim_test
+} // namespace testing_support

@@ -5,7 +5,7 @@
 
 #include <chrono>
 
-namespace device_sim_test {
+namespace testing_support {
 
 // The simulator answers on this thread's event loop, so waits must keep the loop running.
 template <typename Predicate>
@@ -20,4 +20,4 @@ bool waitUntil(Predicate done, std::chrono::milliseconds timeout = std::chrono::
     return true;
 }
 
-} // namespace device_sim_test
+} // namespace testing_support

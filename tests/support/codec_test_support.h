@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-namespace ks::test {
+namespace testing_support {
 
 // "01 FF 10" -> the three bytes.
 inline QByteArray hex(const char *spaced) { return QByteArray::fromHex(QByteArray(spaced).replace(' ', "")); }
@@ -34,4 +34,4 @@ template <typename E>
     return ::testing::AssertionFailure() << "threw nothing";
 }
 
-} // namespace ks::test
+} // namespace testing_support
