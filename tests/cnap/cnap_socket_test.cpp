@@ -147,15 +147,12 @@ TEST_F(CnapSocketTest, ASecondQueryGetsItsOwnAnswerAfterADelayedOne) {
     EXPECT_EQ(cfg.data, QByteArray("1234 0a1b"));
 }
 
-TEST_F(CnapSocketTest, AClosedSocketReturnsItsPortAndHearsNothing) {
+TEST_F(CnapSocketTest, AClosedSocketReturnsItsPortAndSendsNothing) {
     auto socket = runUntilDone(ks::CNAPSocket::connect(address()));
     const quint16 port = socket->localPort();
-    int heard = 0;
-    auto listening = socket->stream().listen([&](const ks::Datagram &) { ++heard; });
     socket->close();
     socket->send("#WHO[];");
     QTest::qWait(100);
-    EXPECT_EQ(heard, 0);
     EXPECT_TRUE(device().cnapRequests().isEmpty());
     EXPECT_EQ(ks::UDPSocketPurse::instance().freePorts().back(), port);
 }

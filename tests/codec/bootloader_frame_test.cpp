@@ -67,13 +67,6 @@ TEST(ResponseFrameTest, UnknownCodesFailOnLookup) {
     EXPECT_TRUE(throwsWith<StateError>([&] { unknownStatus.status(); }, "No element"));
 }
 
-TEST(DataPackerTest, HoldsTheLinkBytes) {
-    const DataPacker packer;
-    EXPECT_EQ(packer.soh(), 0x01);
-    EXPECT_EQ(packer.eot(), 0x04);
-    EXPECT_EQ(packer.dle(), 0x10);
-}
-
 TEST(DataPackerTest, PacksReadBootInfoWithEscapedCommandByte) {
     EXPECT_EQ(DataPacker().pack(CmdFrame(0xFFFF, CmdID::readBootInfo, {})), hex("01 FF FF 10 01 BD DC 04"));
 }

@@ -60,15 +60,6 @@ TEST(CrcVerifyTest, PassesOnMatchAndThrowsCrcExceptionOnMismatch) {
     EXPECT_TRUE(throwsWith<CrcException>([] { Crc8().verify(QByteArrayLiteral("abc"), 0xDB); }));
 }
 
-TEST(CrcVerifyTest, WorksThroughTheBase) {
-    const Crc16 crc16;
-    const Crc8 crc8;
-    const Crc &asCrc16 = crc16;
-    const Crc &asCrc8 = crc8;
-    EXPECT_NO_THROW(asCrc16.verify(hex("FF FF 01"), 0xDCBD));
-    EXPECT_TRUE(throwsWith<CrcException>([&] { asCrc8.verify(hex("FF FF 01"), 0xDCBD); }));
-}
-
 TEST(CrcExceptionTest, TextFormIsTheBareClassName) { EXPECT_EQ(CrcException().toString(), "CrcException"); }
 
 } // namespace

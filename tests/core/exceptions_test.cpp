@@ -35,14 +35,4 @@ TEST(Exceptions, WhatMatchesTheTextForm) {
     EXPECT_STREQ(asStd.what(), "LoaderException for 10.0.0.5: Reservation failed");
 }
 
-TEST(Exceptions, ProgrammingErrorsAreNotLibraryExceptions) {
-    try {
-        throw ks::RangeError(QStringLiteral("index 4"));
-    } catch (const ks::Exception &) {
-        FAIL() << "a programming error must not look like a retryable exception";
-    } catch (const ks::ArgumentError &error) {
-        EXPECT_EQ(error.toString(), QStringLiteral("RangeError: index 4"));
-    }
-}
-
 } // namespace

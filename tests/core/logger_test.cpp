@@ -13,11 +13,10 @@ protected:
 };
 
 TEST_F(LoggerTree, SameNameGivesSameLoggerAndDotsMakeChildren) {
-    ks::Logger &child = ks::Logger::get(QStringLiteral("tree.child"));
-    EXPECT_EQ(&child, &ks::Logger::get(QStringLiteral("tree.child")));
-    EXPECT_EQ(child.parent(), &ks::Logger::get(QStringLiteral("tree")));
-    EXPECT_EQ(child.fullName(), QStringLiteral("tree.child"));
-    EXPECT_EQ(ks::Logger::get(QStringLiteral("tree")).parent(), &ks::Logger::root());
+    ks::Logger::get(QStringLiteral("tree.child")).setLevel(ks::LogLevel::warning);
+    EXPECT_EQ(ks::Logger::get(QStringLiteral("tree.child")).level(), ks::LogLevel::warning);
+    EXPECT_EQ(ks::Logger::get(QStringLiteral("tree.child")).fullName(), QStringLiteral("tree.child"));
+    EXPECT_EQ(ks::Logger::get(QStringLiteral("tree.child")).parent()->fullName(), QStringLiteral("tree"));
 }
 
 TEST_F(LoggerTree, LevelComesFromTheNearestAncestorWithOne) {

@@ -1,4 +1,5 @@
 #include "ks_firmware_loader/src/cnap/cnap_socket.h"
+#include "ks_firmware_loader/src/async/sleep.h"
 #include "ks_firmware_loader/src/firmware/microchip_loader.h"
 #include "ks_firmware_loader/src/models/microchip_update_progress.h"
 #include "ks_firmware_loader/src/models/update_status.h"
@@ -14,6 +15,7 @@
 #include "fast_bootloader_timings.h"
 #include "log_capture.h"
 #include "run_until_done.h"
+#include "wait_until.h"
 #include "wait_for_completer.h"
 
 using namespace std::chrono_literals;
@@ -141,6 +143,31 @@ TEST_F(MicrochipLoaderTest, UpdatesADeviceFromItsApplicationBackToItsApplication
     EXPECT_EQ(bootloaderCommands(), (QList<quint8>{0x01, 0x10, 0x20, 0x20, 0x20, 0x30, 0x02}));
     EXPECT_EQ(device().httpRequests().first().target, QByteArray("/update.cgi"));
     EXPECT_TRUE(log.contains(QStringLiteral("INFO All targets processed on socket")));
+    EXPECT_EQ(ks::UDPSocketPurse::instance().freePorts().size(), 100u);
+}
+
+// As when the window closes during an update: the run stops at its next wait, sends nothing
+// more and gives its port back.
+TEST_F(MicrochipLoaderTest, DroppingTheJobMidwayStopsSendingAndReturnsThePort) {
+    const ks::MicrochipLoader loader(logger, archiveOf({{QStringLiteral("fw.bin"),
+                                                         sim::FirmwareImageBuilder().records(4000).build()}}),
+                                     QStringLiteral("mirtavo"), fastTimings());
+    auto job = std::make_unique<ks::UpdateJob>(loader.update({target()}));
+    int progressEvents = 0;
+    const ks::Subscription subscription = job->events().listen([&](const ks::LoaderEvent &event) {
+        if (std::holds_alternative<ks::MicrochipUpdateProgress>(event) && ++progressEvents == 3) {
+            job.reset();
+        }
+    });
+    job->start();
+    testing_support::waitUntil([&] { return !job; }, 5s);
+    ASSERT_FALSE(job);
+    runUntilDone(ks::sleepFor(100ms, ks::CancelToken()));
+    const auto requestsAfterDrop = device().bootloaderRequests().size();
+    runUntilDone(ks::sleepFor(100ms, ks::CancelToken()));
+    EXPECT_EQ(device().bootloaderRequests().size(), requestsAfterDrop);
+    EXPECT_LT(requestsAfterDrop, 20);
+    EXPECT_EQ(progressEvents, 3);
     EXPECT_EQ(ks::UDPSocketPurse::instance().freePorts().size(), 100u);
 }
 

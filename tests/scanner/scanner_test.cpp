@@ -1,5 +1,6 @@
 #include "ks_firmware_loader/src/async/detached_task.h"
 #include "tools/device_sim/src/loopback_block.h"
+#include "ks_firmware_loader/src/async/sleep.h"
 #include "ks_firmware_loader/src/scanner/ks_device_scanner.h"
 
 #include "tools/device_sim/src/simulated_network.h"
@@ -172,6 +173,44 @@ TEST_F(ScannerTest, CancelWaitsForProbesInFlightAndStillDeliversTheirFinds) {
     EXPECT_EQ(last.done, last.sent);
     EXPECT_LE(last.sent, 101);
     EXPECT_EQ(log.filter(QStringLiteral("Scan Cancelled! (")).size(), 1);
+}
+
+TEST_F(ScannerTest, ACancelWhileTheSendLoopWaitsForAPortStopsAtOnceAndTakesNoPortAfterwards) {
+    std::vector<std::unique_ptr<ks::CNAPSocket>> held;
+    for (int i = 0; i < ks::UDPSocketPurse::kPortCount; ++i) {
+        held.push_back(runUntilDone(ks::CNAPSocket::connect(host(200))));
+    }
+    auto scanner = makeScanner();
+    ScanRecorder scan;
+    scan.start(*scanner, {host(20), host(21)});
+    runUntilDone(ks::sleepFor(50ms, ks::CancelToken()));
+    QElapsedTimer clock;
+    clock.start();
+    runUntilDone(scanner->cancel());
+    EXPECT_LT(clock.elapsed(), 100);
+    scan.waitUntilClosed();
+    held.clear();
+    // Long enough for the pool's retry to have woken up had it not been cancelled.
+    runUntilDone(ks::sleepFor(600ms, ks::CancelToken()));
+    EXPECT_EQ(ks::UDPSocketPurse::instance().freePorts().size(), 100u);
+    EXPECT_TRUE(network.device(0).cnapRequests().isEmpty());
+    EXPECT_TRUE(log.contains(QStringLiteral("INFO Scan Cancelled! (0 of 2 completed)")));
+}
+
+TEST_F(ScannerTest, TheOwnerMayDropTheScannerRightAfterAskingForTheCancel) {
+    sim::CnapFaults slow;
+    slow.replyDelay = 100ms;
+    network.device(0).setCnapFaults(slow);
+    auto scanner = makeScanner();
+    ScanRecorder scan;
+    scan.start(*scanner, {host(20), host(21)});
+    runUntilDone(ks::sleepFor(20ms, ks::CancelToken()));
+    auto cancelling = scanner->cancel();
+    scanner.reset();
+    runUntilDone(std::move(cancelling));
+    scan.waitUntilClosed();
+    EXPECT_EQ(scan.deviceNames(), (QStringList{"Sim-Device-20", "Sim-Device-21"}));
+    EXPECT_TRUE(log.contains(QStringLiteral("INFO Scan Cancelled! (2 of 2 completed)")));
 }
 
 TEST_F(ScannerTest, TwoScannersAtOnceShareThePlaceholderPortsAndThePool) {
