@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ks_firmware_loader/src/text/enum_table.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -22,11 +24,31 @@ enum class ReturnCode : quint8 {
     unknownError = 0xFF,
 };
 
-quint8 code(ReturnCode status);
-QString text(ReturnCode status);
-QString toString(ReturnCode status);
+// Each status with its text; two statuses share the text "CRC_ERROR", the names tell them apart.
+template <>
+struct EnumTable<ReturnCode> {
+    static constexpr const char *type = "ReturnCode";
+    static constexpr std::array<EnumEntry<ReturnCode>, 13> entries{{
+        {ReturnCode::ok, "ok", "OK"},
+        {ReturnCode::badFrame, "badFrame", "BAD_FRAME"},
+        {ReturnCode::badSID, "badSID", "BAD_SID"},
+        {ReturnCode::commandCRCError, "commandCRCError", "CRC_ERROR"},
+        {ReturnCode::badCommand, "badCommand", "BAD_COMMAND"},
+        {ReturnCode::commandIgnored, "commandIgnored", "COMMAND_IGNORED"},
+        {ReturnCode::recordLengthError, "recordLengthError", "RECORD_LENGTH_ERROR"},
+        {ReturnCode::programCRCError, "programCRCError", "CRC_ERROR"},
+        {ReturnCode::badRecordType, "badRecordType", "BAD_RECORD_TYPE"},
+        {ReturnCode::writeError, "writeError", "WRITE_ERROR"},
+        {ReturnCode::encryptedSizeError, "encryptedSizeError", "ENCRYPTED_SIZE_ERROR"},
+        {ReturnCode::decryptedSizeError, "decryptedSizeError", "DECRYPTED_SIZE_ERROR"},
+        {ReturnCode::unknownError, "unknownError", "UNKNOWN_ERROR"},
+    }};
+};
 
+inline quint8 code(ReturnCode status) { return static_cast<quint8>(status); }
+inline QString text(ReturnCode status) { return QLatin1String(enumEntry(status).extra); }
+inline QString toString(ReturnCode status) { return enumText(status); }
 // Throws StateError "No element" for a code that no status has.
-ReturnCode returnCodeFromCode(quint8 code);
+inline ReturnCode returnCodeFromCode(quint8 code) { return enumFromCode<ReturnCode>(code); }
 
 } // namespace ks

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ks_firmware_loader/src/text/enum_table.h"
+
 #include <QString>
 
 namespace ks {
@@ -16,7 +18,22 @@ enum class LogLevel : int {
     shout = 1200,
 };
 
+template <>
+struct EnumTable<LogLevel> {
+    static constexpr const char *type = "Level";
+    static constexpr std::array<EnumEntry<LogLevel>, 8> entries{{
+        {LogLevel::finest, "FINEST"},
+        {LogLevel::finer, "FINER"},
+        {LogLevel::fine, "FINE"},
+        {LogLevel::config, "CONFIG"},
+        {LogLevel::info, "INFO"},
+        {LogLevel::warning, "WARNING"},
+        {LogLevel::severe, "SEVERE"},
+        {LogLevel::shout, "SHOUT"},
+    }};
+};
+
 // "FINEST" ... "SHOUT".
-QString logLevelName(LogLevel level);
+inline QString logLevelName(LogLevel level) { return enumName(level); }
 
 } // namespace ks

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ks_firmware_loader/src/text/enum_table.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -31,10 +33,37 @@ enum class MicCmdErr : qint32 {
     ok = 0,
 };
 
-qint32 code(MicCmdErr err);
-QString toString(MicCmdErr err);
+template <>
+struct EnumTable<MicCmdErr> {
+    static constexpr const char *type = "MicCmdErr";
+    static constexpr std::array<EnumEntry<MicCmdErr>, 21> entries{{
+        {MicCmdErr::outOfMemoryError, "outOfMemoryError"},
+        {MicCmdErr::checksumError, "checksumError"},
+        {MicCmdErr::writeError, "writeError"},
+        {MicCmdErr::sequenceError, "sequenceError"},
+        {MicCmdErr::stateError, "stateError"},
+        {MicCmdErr::fileNotFound, "fileNotFound"},
+        {MicCmdErr::lfsCorrupt, "lfsCorrupt"},
+        {MicCmdErr::lfsNoattr, "lfsNoattr"},
+        {MicCmdErr::lfsNotempty, "lfsNotempty"},
+        {MicCmdErr::lfsNametoolong, "lfsNametoolong"},
+        {MicCmdErr::lfsNospc, "lfsNospc"},
+        {MicCmdErr::lfsFbig, "lfsFbig"},
+        {MicCmdErr::lfsInval, "lfsInval"},
+        {MicCmdErr::lfsIsdir, "lfsIsdir"},
+        {MicCmdErr::lfsNotdir, "lfsNotdir"},
+        {MicCmdErr::lfsExist, "lfsExist"},
+        {MicCmdErr::lfsNomem, "lfsNomem"},
+        {MicCmdErr::lfsBadf, "lfsBadf"},
+        {MicCmdErr::lfsIo, "lfsIo"},
+        {MicCmdErr::lfsNoent, "lfsNoent"},
+        {MicCmdErr::ok, "ok"},
+    }};
+};
 
+inline qint32 code(MicCmdErr err) { return static_cast<qint32>(err); }
+inline QString toString(MicCmdErr err) { return enumText(err); }
 // Throws StateError "No element" for a code that no status has.
-MicCmdErr micCmdErrFromCode(qint64 code);
+inline MicCmdErr micCmdErrFromCode(qint64 code) { return enumFromCode<MicCmdErr>(code); }
 
 } // namespace ks

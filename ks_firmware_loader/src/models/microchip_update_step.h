@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ks_firmware_loader/src/text/enum_table.h"
+
 #include <QString>
 
 namespace ks {
@@ -16,7 +18,22 @@ enum class MicrochipUpdateStep {
     connectionTimeout,
 };
 
+template <>
+struct EnumTable<MicrochipUpdateStep> {
+    static constexpr const char *type = "MicrochipUpdateStep";
+    static constexpr std::array<EnumEntry<MicrochipUpdateStep>, 8> entries{{
+        {MicrochipUpdateStep::running, "running"},
+        {MicrochipUpdateStep::resetRun, "resetRun"},
+        {MicrochipUpdateStep::bootloader, "bootloader"},
+        {MicrochipUpdateStep::uploading, "uploading"},
+        {MicrochipUpdateStep::waiting, "waiting"},
+        {MicrochipUpdateStep::configuration, "configuration"},
+        {MicrochipUpdateStep::failure, "failure"},
+        {MicrochipUpdateStep::connectionTimeout, "connectionTimeout"},
+    }};
+};
+
 // "MicrochipUpdateStep.<name>".
-QString toString(MicrochipUpdateStep step);
+inline QString toString(MicrochipUpdateStep step) { return enumText(step); }
 
 } // namespace ks

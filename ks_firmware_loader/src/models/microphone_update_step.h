@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ks_firmware_loader/src/text/enum_table.h"
+
 #include <QString>
 
 namespace ks {
@@ -12,7 +14,18 @@ enum class MicrophoneUpdateStep {
     failure,
 };
 
+template <>
+struct EnumTable<MicrophoneUpdateStep> {
+    static constexpr const char *type = "MicrophoneUpdateStep";
+    static constexpr std::array<EnumEntry<MicrophoneUpdateStep>, 4> entries{{
+        {MicrophoneUpdateStep::running, "running"},
+        {MicrophoneUpdateStep::updateMode, "updateMode"},
+        {MicrophoneUpdateStep::downloading, "downloading"},
+        {MicrophoneUpdateStep::failure, "failure"},
+    }};
+};
+
 // "MicrophoneUpdateStep.<name>".
-QString toString(MicrophoneUpdateStep step);
+inline QString toString(MicrophoneUpdateStep step) { return enumText(step); }
 
 } // namespace ks
