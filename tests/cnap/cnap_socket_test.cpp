@@ -57,18 +57,19 @@ TEST_F(CnapSocketTest, AWhoReplyWithTheWrongNumberOfPiecesIsMalformed) {
     }
 }
 
-TEST_F(CnapSocketTest, ASilentAddressTimesOutAfterThreeSecondsWithItsAddress) {
+TEST_F(CnapSocketTest, ASilentAddressTimesOutAfterItsQueryWaitWithItsAddress) {
+    EXPECT_EQ(ks::CnapTimeouts().query, 3s);
     setCnapFaults([](sim::CnapFaults &faults) { faults.silent = true; });
     QElapsedTimer clock;
     clock.start();
     try {
-        identify(ks::CnapTimeouts{});
+        identify();
         FAIL() << "a silent device answered";
     } catch (const ks::TimeoutException &timeout) {
         EXPECT_EQ(timeout.message(), sim::onBlock(QStringLiteral("127.0.1.10")));
     }
-    EXPECT_GE(clock.elapsed(), 2900);
-    EXPECT_LT(clock.elapsed(), 4000);
+    EXPECT_GE(clock.elapsed(), 190);
+    EXPECT_LT(clock.elapsed(), 1000);
 }
 
 struct CfgFallbackCase {

@@ -80,16 +80,20 @@ protected:
     QStringList &log = capture.lines;
 };
 
-TEST_F(ScannerTest, ThreeSilentAddressesCostAboutSixSecondsAndFindNothing) {
-    auto scanner = makeScanner(ks::ScannerTimings{});
+TEST_F(ScannerTest, ASilentAddressCostsTheCnapThenTheBootloaderWaitAndFindsNothing) {
+    const ks::ScannerTimings defaults;
+    EXPECT_EQ(defaults.cnap.query, 3s);
+    EXPECT_EQ(defaults.bootInfoTimeout, 3s);
+    auto scanner = makeScanner();
     ScanRecorder scan;
     QElapsedTimer clock;
     clock.start();
     scan.start(*scanner, {host(50), host(51), host(52)});
     scan.waitUntilClosed();
 
-    EXPECT_GE(clock.elapsed(), 5900);
-    EXPECT_LT(clock.elapsed(), 7500);
+    // The three probes overlap: one CNAP wait, then one bootloader wait.
+    EXPECT_GE(clock.elapsed(), 590);
+    EXPECT_LT(clock.elapsed(), 1200);
     EXPECT_TRUE(scan.devices.empty());
     const std::vector<ks::ScannerProgress> expected{{0, 0, 0}, {3, 1, 0}, {3, 2, 0}, {3, 3, 0},
                                                     {3, 3, 1}, {3, 3, 2}, {3, 3, 3}};
