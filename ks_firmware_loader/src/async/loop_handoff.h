@@ -5,9 +5,22 @@
 #include <QThread>
 
 #include <memory>
+#include <mutex>
 #include <utility>
 
 namespace ks {
+
+// Qt posts events under futex-based locks that ThreadSanitizer cannot see, so in its builds a
+// lock held while posting and taken before the call makes the hand-off visible to it.
+#if defined(__SANITIZE_THREAD__)
+inline std::mutex &sanitizerHandoffLock() {
+    static std::mutex lock;
+    return lock;
+}
+#define KS_SANITIZER_HANDOFF_GUARD() const std::lock_guard sanitizerGuard(sanitizerHandoffLock())
+#else
+#define KS_SANITIZER_HANDOFF_GUARD() static_cast<void>(0)
+#endif
 
 // What a worker thread keeps to hand values and errors back: post() may be called from any
 // thread and runs the call on the event loop's thread, unless the handoff it came from has
@@ -16,9 +29,11 @@ class LoopPoster {
 public:
     template <typename Call>
     void post(Call call) const {
+        KS_SANITIZER_HANDOFF_GUARD();
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [alive = alive_, call = std::move(call)]() mutable {
+                { KS_SANITIZER_HANDOFF_GUARD(); }
                 if (alive.lock()) {
                     call();
                 }
