@@ -1,0 +1,27 @@
+#include "ks_firmware_loader/src/mic/mic_target.h"
+
+#include "ks_firmware_loader/src/mic/mic_target_error.h"
+
+namespace ks {
+
+MicTarget::MicTarget(const QString &portName) : port_(SerialPort::open(portName)), reader_(port_.handle()) {
+    rxSub_ = reader_.listen([this](const QByteArray &chunk) { stream_.add(chunk); },
+                            [this](const SerialPortError &) {
+                                stream_.addError(std::make_exception_ptr(MicTargetError(kUnpluggedMessage)));
+                            });
+}
+
+MicTarget::~MicTarget() { close(); }
+
+void MicTarget::close() {
+    if (closed_) {
+        return;
+    }
+    closed_ = true;
+    rxSub_.cancel();
+    stream_.close();
+    reader_.close();
+    port_.close();
+}
+
+} // namespace ks

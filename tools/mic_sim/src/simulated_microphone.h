@@ -1,0 +1,73 @@
+#pragma once
+
+#include "tools/mic_sim/src/console_responder.h"
+#include "tools/mic_sim/src/mic_sim_knobs.h"
+#include "tools/mic_sim/src/mic_state.h"
+#include "tools/mic_sim/src/output_scheduler.h"
+#include "tools/mic_sim/src/sim_link.h"
+
+#include <QByteArray>
+#include <QRandomGenerator>
+#include <QStringList>
+#include <QTimer>
+
+#include <memory>
+
+namespace micsim {
+
+// A microphone behind its service cable, on a Unix socket or a pseudo-terminal that the stand-in
+// serial library opens. Its console answers every command of the device library with the texts a
+// real microphone prints, in chunks cut at random places with trace lines in between.
+class SimulatedMicrophone {
+public:
+    explicit SimulatedMicrophone(MicState state = {}, quint32 seed = 1);
+    ~SimulatedMicrophone();
+
+    SimulatedMicrophone(const SimulatedMicrophone &) = delete;
+    SimulatedMicrophone &operator=(const SimulatedMicrophone &) = delete;
+
+    // Throws std::runtime_error when the socket or terminal cannot be had.
+    void listenOnSocket(const QString &socketPath);
+    void listenOnPty();
+    QString path() const;
+    bool isConnected() const;
+
+    MicState &state() { return state_; }
+    ConsoleKnobs &console() { return console_; }
+    OutputScheduler &output() { return *output_; }
+
+    // Pulls the cable while a client is connected.
+    void unplug();
+    // Bytes as one chunk, outside any reply.
+    void sendRaw(const QByteArray &bytes);
+
+    // Every console line received, in order.
+    const QStringList &receivedLines() const { return receivedLines_; }
+    int connections() const { return connections_; }
+
+private:
+    void attach(std::unique_ptr<SimLink> link);
+    void onConnected();
+    void onReceived(const QByteArray &bytes);
+    void handleLine(const QString &line);
+    void answer(const QString &text);
+    void sendInChunks(const QString &text);
+    void startTraceWhileDelayed();
+    void boot();
+
+    MicState state_;
+    ConsoleKnobs console_;
+    ConsoleResponder responder_{state_};
+    QRandomGenerator random_;
+    std::unique_ptr<SimLink> link_;
+    std::unique_ptr<OutputScheduler> output_;
+    QByteArray lineBuffer_;
+    QStringList receivedLines_;
+    int connections_ = 0;
+    QTimer replyTimer_;
+    QTimer traceTimer_;
+    QTimer bootTimer_;
+    QString delayedReply_;
+};
+
+} // namespace micsim
