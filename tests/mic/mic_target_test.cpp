@@ -96,7 +96,7 @@ TEST_F(MicTest, UnpluggingSendsOneLinkErrorAndNothingMore) {
     microphone.unplug();
     ASSERT_TRUE(waitUntil([&] { return !heard.errors.isEmpty(); }));
     mic_test::settle(100ms);
-    EXPECT_EQ(heard.errors, QStringList{QStringLiteral("MicTargetError: Was the serial device unpluged?")});
+    EXPECT_EQ(heard.errors, QStringList{QStringLiteral("Exception: Was the serial device unpluged?")});
     EXPECT_FALSE(heard.done);
     EXPECT_FALSE(mic.isClosed());
 }
@@ -131,10 +131,10 @@ TEST_F(MicTest, TheOpenFailsForAnUnknownNameAndAnUnreachablePort) {
     EXPECT_EQ(failureOf([] { ks::MicTarget("ttyNONE"); }),
               QStringLiteral("SerialPortError: No such serial port: ttyNONE (error 2)"));
     mic_test::setPorts(QStringLiteral("ttyGONE=") + socketDir.filePath(QStringLiteral("nobody.sock")));
-    EXPECT_EQ(failureOf([] { ks::MicTarget("ttyGONE"); }), QStringLiteral("MicTargetError: Failed to open port ttyGONE"));
+    EXPECT_EQ(failureOf([] { ks::MicTarget("ttyGONE"); }), QStringLiteral("Exception: Failed to open port ttyGONE"));
     qputenv("KS_SERIAL_FAULTS", "ttyGONE=refuse-open");
     mic_test::setPorts(mic_test::kPortName + u'=' + microphone.path() + QStringLiteral(";ttyGONE=") + microphone.path());
-    EXPECT_EQ(failureOf([] { ks::MicTarget("ttyGONE"); }), QStringLiteral("MicTargetError: Failed to open port ttyGONE"));
+    EXPECT_EQ(failureOf([] { ks::MicTarget("ttyGONE"); }), QStringLiteral("Exception: Failed to open port ttyGONE"));
 }
 
 TEST_F(MicTest, AFarEndThatDropsTheConnectionAtOnceIsABusyPort) {
@@ -147,7 +147,7 @@ TEST_F(MicTest, AFarEndThatDropsTheConnectionAtOnceIsABusyPort) {
     ASSERT_EQ(::listen(server, 1), 0);
     std::thread dropper([server] { ::close(::accept(server, nullptr, nullptr)); });
     mic_test::setPorts(QStringLiteral("ttyBUSY=") + path);
-    EXPECT_EQ(failureOf([] { ks::MicTarget("ttyBUSY"); }), QStringLiteral("MicTargetError: Failed to open port ttyBUSY"));
+    EXPECT_EQ(failureOf([] { ks::MicTarget("ttyBUSY"); }), QStringLiteral("Exception: Failed to open port ttyBUSY"));
     dropper.join();
     ::close(server);
 }

@@ -8,7 +8,6 @@ namespace ks {
 class MicTargetError : public Exception {
 public:
     using Exception::Exception;
-    QString toString() const override;
 };
 
 } // namespace ks
