@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ks_firmware_loader/src/async/broadcast_stream.h"
+#include "ks_firmware_loader/src/async/cancellation.h"
 #include "ks_firmware_loader/src/async/completer.h"
 #include "ks_firmware_loader/src/mic/mic_target_error.h"
 
@@ -27,14 +28,16 @@ public:
     using TimeoutError = std::function<std::exception_ptr(const QByteArray &buffer)>;
 
     static std::shared_ptr<InactivityWait> start(BroadcastStream<QByteArray> &stream, Examine examine,
-                                                 std::chrono::milliseconds limit, TimeoutError timeoutError) {
+                                                 std::chrono::milliseconds limit, TimeoutError timeoutError,
+                                                 const CancelToken &token) {
         std::shared_ptr<InactivityWait> wait(new InactivityWait(std::move(examine), std::move(timeoutError)));
         wait->listen(stream, limit);
+        wait->watchCancel(token);
         return wait;
     }
 
-    // Settles with the reply, the stream's error, the time-out's failure, or MicTargetError
-    // "Port closed" when the stream ends first.
+    // Settles with the reply, the stream's error, the time-out's failure, CancelledException, or
+    // MicTargetError "Port closed" when the stream ends first.
     QCoro::Task<T> result() const {
         const Completer<T> result = result_;
         co_return co_await result;
@@ -75,6 +78,15 @@ private:
         timer_.start();
     }
 
+    void watchCancel(const CancelToken &token) {
+        const std::weak_ptr<InactivityWait> weak = this->shared_from_this();
+        cancelWatch_ = std::make_unique<CancelWatch>(token, [weak] {
+            if (const auto wait = weak.lock()) {
+                wait->fail(std::make_exception_ptr(CancelledException()));
+            }
+        });
+    }
+
     void onChunk(const QByteArray &chunk) {
         if (result_.isCompleted()) {
             return;
@@ -102,6 +114,7 @@ private:
     Completer<T> result_;
     Subscription subscription_;
     QTimer timer_;
+    std::unique_ptr<CancelWatch> cancelWatch_;
 };
 
 } // namespace ks

@@ -83,6 +83,8 @@ QCoro::Task<Result> awaitReply(std::shared_ptr<InactivityWait<QStringList>> wait
     QStringList groups;
     try {
         groups = co_await wait->result();
+    } catch (const CancelledException &) {
+        throw;
     } catch (...) {
         if (!wrapFailure) {
             throw;
@@ -94,8 +96,8 @@ QCoro::Task<Result> awaitReply(std::shared_ptr<InactivityWait<QStringList>> wait
 
 } // namespace
 
-MicCtrl::MicCtrl(MicTarget &target, Logger &logger, std::chrono::milliseconds replyTimeout)
-    : target_(&target), logger_(&logger), replyTimeout_(replyTimeout) {}
+MicCtrl::MicCtrl(MicTarget &target, Logger &logger, std::chrono::milliseconds replyTimeout, CancelToken token)
+    : target_(&target), logger_(&logger), replyTimeout_(replyTimeout), token_(std::move(token)) {}
 
 template <typename Result>
 QCoro::Task<Result> MicCtrl::run(const QString &logText, const Command &command, Build<Result> build) {
@@ -130,7 +132,7 @@ std::shared_ptr<InactivityWait<QStringList>> MicCtrl::debugCmd(const QString &te
     };
     auto timeoutError = [](const QByteArray &) { return std::make_exception_ptr(MicCtrlException(kNoResponse)); };
     auto wait = InactivityWait<QStringList>::start(target_->stream(), std::move(examine), replyTimeout_,
-                                                   std::move(timeoutError));
+                                                   std::move(timeoutError), token_);
     try {
         target_->port().write(lowBytes(text + kLineEnd));
     } catch (...) {

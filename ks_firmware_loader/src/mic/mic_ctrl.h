@@ -23,8 +23,9 @@ public:
     static constexpr int kMaxNameLength = 16;
     static inline const QString kNoResponse = QStringLiteral("_debugCmd: no response (timeout)");
 
+    // A cancelled token ends a waiting command with CancelledException.
     explicit MicCtrl(MicTarget &target, Logger &logger = Logger::silent(),
-                     std::chrono::milliseconds replyTimeout = kReplyTimeout);
+                     std::chrono::milliseconds replyTimeout = kReplyTimeout, CancelToken token = CancelToken());
 
     QCoro::Task<MicPingResult> ping();
     QCoro::Task<MicIpeiResult> dectId();
@@ -66,6 +67,7 @@ private:
     MicTarget *target_;
     Logger *logger_;
     std::chrono::milliseconds replyTimeout_;
+    CancelToken token_;
 };
 
 } // namespace ks

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "ks_firmware_loader/src/mic/mic_cmd.h"
+
+#include <QMap>
 #include <QtGlobal>
 
 #include <chrono>
@@ -21,6 +24,27 @@ struct ConsoleKnobs {
     std::chrono::milliseconds traceEvery{0};
     // Time from the acknowledgement of "mcu reset" to the boot output.
     std::chrono::milliseconds resetDuration{30};
+};
+
+} // namespace micsim
+
+
+namespace micsim {
+
+// How the simulated microphone misbehaves in its remote control mode; all off by default.
+struct RemoteKnobs {
+    // Requests, by command, whose next k replies are not sent (the request itself is carried out).
+    QMap<ks::MicCmd, int> dropReplies;
+    // Data blocks, by block number, whose next k confirmations are not sent.
+    QMap<quint32, int> dropBlockConfirmations;
+    // Requests, by command, answered with this status code instead of carrying them out.
+    QMap<ks::MicCmd, qint32> statusOverride;
+    // A trace frame goes out before each reply.
+    bool traceFrames = false;
+    // A frame with a wrong checksum goes out just before each reply.
+    bool badChecksumFrames = false;
+    // Each reply frame goes out cut into two chunks.
+    bool splitFrames = false;
 };
 
 } // namespace micsim

@@ -16,11 +16,15 @@ constexpr int kMaxPieces = 3;
 constexpr char kCarriageReturn = '\r';
 constexpr char kLineFeed = '\n';
 const QString kResetCommand = QStringLiteral("mcu reset");
+const QString kRemoteModeCommand = QStringLiteral("remote debug on");
 const QString kUpdateFile = QStringLiteral("/update.cyacd");
 
 } // namespace
 
-SimulatedMicrophone::SimulatedMicrophone(MicState state, quint32 seed) : state_(std::move(state)), random_(seed) {
+SimulatedMicrophone::SimulatedMicrophone(MicState state, quint32 seed)
+    : state_(std::move(state)),
+      remote_(state_, remoteKnobs_, [this](const QByteArray &bytes, bool apart) { sendFrameChunk(bytes, apart); }),
+      random_(seed) {
     replyTimer_.setSingleShot(true);
     QObject::connect(&replyTimer_, &QTimer::timeout, [this] {
         traceTimer_.stop();
@@ -58,14 +62,24 @@ void SimulatedMicrophone::unplug() {
     replyTimer_.stop();
     traceTimer_.stop();
     bootTimer_.stop();
+    remote_.drop();
     link_->unplug();
 }
 
 void SimulatedMicrophone::sendRaw(const QByteArray &bytes) { output_->send(bytes, kChunkGap); }
 
+void SimulatedMicrophone::sendFrameChunk(const QByteArray &bytes, bool apart) {
+    output_->send(bytes, apart ? kChunkGap : microseconds(0));
+}
+
 void SimulatedMicrophone::onReceived(const QByteArray &bytes) {
     output_->noteReceived(bytes.size());
-    for (const char byte : bytes) {
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        if (remote_.active()) {
+            remote_.receive(bytes.mid(i));
+            return;
+        }
+        const char byte = bytes.at(i);
         if (byte != kCarriageReturn && byte != kLineFeed) {
             lineBuffer_.append(byte);
             continue;
@@ -83,6 +97,10 @@ void SimulatedMicrophone::handleLine(const QString &line) {
     }
     if (console_.echo) {
         sendRaw((line + QStringLiteral("\r\n")).toLatin1());
+    }
+    if (line == kRemoteModeCommand) {
+        remote_.enter();
+        return;
     }
     if (line == kResetCommand) {
         answer(QStringLiteral("Resetting MCU...\r\n"));

@@ -4,6 +4,7 @@
 #include "tools/mic_sim/src/mic_sim_knobs.h"
 #include "tools/mic_sim/src/mic_state.h"
 #include "tools/mic_sim/src/output_scheduler.h"
+#include "tools/mic_sim/src/remote_control.h"
 #include "tools/mic_sim/src/sim_link.h"
 
 #include <QByteArray>
@@ -17,7 +18,8 @@ namespace micsim {
 
 // A microphone behind its service cable, on a Unix socket or a pseudo-terminal that the stand-in
 // serial library opens. Its console answers every command of the device library with the texts a
-// real microphone prints, in chunks cut at random places with trace lines in between.
+// real microphone prints, in chunks cut at random places with trace lines in between; "remote
+// debug on" switches it to the frames of its remote control mode, which carry file transfers.
 class SimulatedMicrophone {
 public:
     explicit SimulatedMicrophone(MicState state = {}, quint32 seed = 1);
@@ -34,6 +36,8 @@ public:
 
     MicState &state() { return state_; }
     ConsoleKnobs &console() { return console_; }
+    RemoteKnobs &remoteKnobs() { return remoteKnobs_; }
+    const RemoteControl &remote() const { return remote_; }
     OutputScheduler &output() { return *output_; }
 
     // Pulls the cable while a client is connected.
@@ -49,6 +53,7 @@ private:
     void attach(std::unique_ptr<SimLink> link);
     void onConnected();
     void onReceived(const QByteArray &bytes);
+    void sendFrameChunk(const QByteArray &bytes, bool apart);
     void handleLine(const QString &line);
     void answer(const QString &text);
     void sendInChunks(const QString &text);
@@ -58,6 +63,8 @@ private:
     MicState state_;
     ConsoleKnobs console_;
     ConsoleResponder responder_{state_};
+    RemoteKnobs remoteKnobs_;
+    RemoteControl remote_;
     QRandomGenerator random_;
     std::unique_ptr<SimLink> link_;
     std::unique_ptr<OutputScheduler> output_;
