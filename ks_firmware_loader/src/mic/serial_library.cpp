@@ -48,6 +48,7 @@ const SerialLibrary &SerialLibrary::instance() {
 const SerialLibrary *SerialLibrary::load() {
     QLibrary *library = openLibrary(fileToLoad(), qEnvironmentVariableIsSet(kPathVariable));
     auto *functions = new SerialLibrary;
+    functions->library_ = library;
     try {
         resolve(*library, "sp_list_ports", functions->sp_list_ports);
         resolve(*library, "sp_free_port_list", functions->sp_free_port_list);

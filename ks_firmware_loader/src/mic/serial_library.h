@@ -4,6 +4,7 @@
 
 #include <libserialport.h>
 
+#include <QLibrary>
 #include <QString>
 
 namespace ks {
@@ -63,6 +64,8 @@ public:
 private:
     SerialLibrary() = default;
     static const SerialLibrary *load();
+
+    QLibrary *library_ = nullptr;
 };
 
 } // namespace ks
