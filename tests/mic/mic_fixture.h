@@ -4,9 +4,6 @@
 
 #include "tools/mic_sim/src/simulated_microphone.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QDir>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -14,22 +11,13 @@
 #include <chrono>
 #include <memory>
 
+#include "wait_until.h"
+
 namespace mic_test {
 
 inline const QString kPortName = QStringLiteral("ttyMIC0");
 
-// The simulator answers on this thread's event loop, so waits keep the loop running.
-template <typename Predicate>
-bool waitUntil(Predicate done, std::chrono::milliseconds timeout = std::chrono::milliseconds(3000)) {
-    QDeadlineTimer deadline(timeout);
-    while (!done()) {
-        if (deadline.hasExpired()) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
+using testing_support::waitUntil;
 
 // Runs the event loop for a while, so that the link settles.
 inline void settle(std::chrono::milliseconds time = std::chrono::milliseconds(30)) {
