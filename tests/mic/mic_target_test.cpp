@@ -195,3 +195,16 @@ TEST(SerialLibraryTest, LoadsTheRealLibraryByNameUnlessThePathIsSet) {
 }
 
 TEST(SerialLibraryTest, TheReadWorkerWaitsHalfASecondAtMost) { EXPECT_EQ(ks::SerialReader::kWaitLimit, 500ms); }
+
+TEST_F(MicTest, TheStandInListsItsPortsInTheirOrder) {
+    mic_test::setPorts(QStringLiteral("ttyB=/tmp/b.sock;ttyA=/tmp/a.sock;ttyC=/tmp/c.sock"));
+    const ks::SerialLibrary &library = ks::SerialLibrary::instance();
+    sp_port **ports = nullptr;
+    ASSERT_EQ(library.sp_list_ports(&ports), SP_OK);
+    QStringList names;
+    for (sp_port **port = ports; *port; ++port) {
+        names.append(QString::fromLocal8Bit(library.sp_get_port_name(*port)));
+    }
+    library.sp_free_port_list(ports);
+    EXPECT_EQ(names, QStringList({"ttyB", "ttyA", "ttyC"}));
+}
