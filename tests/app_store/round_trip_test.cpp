@@ -1,6 +1,9 @@
 #include "store_fixture.h"
 
 #include <QDateTime>
+#include <QDir>
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -124,6 +127,40 @@ TEST_F(RoundTrip, RecordWithoutFileIsNeverStored) {
     EXPECT_THROW(await(objectBox->configFileBox.put(empty)), ks::StateError);
     EXPECT_TRUE(await(objectBox->configFileBox.getAll()).empty());
     EXPECT_EQ(empty->id, 0);
+}
+
+// Rows with only some columns set, as another writer may leave them.
+TEST_F(RoundTrip, AbsentFieldsReadAsTheirDefaults) {
+    const QByteArray path = QDir(storeFolder()).filePath(tidewell::Store::kFileName).toUtf8();
+    sqlite3 *writer = nullptr;
+    ASSERT_EQ(sqlite3_open(path.constData(), &writer), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(writer,
+                           "INSERT INTO DeviceDB (id) VALUES (5);"
+                           "INSERT INTO SchoolDB (schoolId) VALUES (6);"
+                           "INSERT INTO ConfigFileDB (id, mac) VALUES (7, 'aa');",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(writer);
+
+    const auto device = await(objectBox->deviceBox.get(5));
+    ASSERT_TRUE(device);
+    EXPECT_EQ(device->mac, QString());
+    EXPECT_EQ(device->name, QString());
+    EXPECT_EQ(device->cfgVer, std::nullopt);
+    EXPECT_EQ(device->blVer, std::nullopt);
+    EXPECT_EQ(device->schoolRef, 0);
+    EXPECT_EQ(device->school.targetId(), 0);
+    EXPECT_EQ(device->ip, QHostAddress(QStringLiteral("0.0.0.0")));
+
+    const auto school = await(objectBox->schoolBox.get(6));
+    ASSERT_TRUE(school);
+    EXPECT_EQ(school->name, QString());
+    EXPECT_EQ(school->startIP, 0);
+    EXPECT_FALSE(school->isSelected);
+    EXPECT_FALSE(school->devicesVisibleInList);
+
+    // No bytes fit no configuration header.
+    EXPECT_THROW(await(objectBox->configFileBox.get(7)), ks::RangeError);
 }
 
 TEST_F(RoundTrip, GetOfAnIdWithNothingGivesNone) { EXPECT_EQ(await(objectBox->schoolBox.get(42)), nullptr); }
