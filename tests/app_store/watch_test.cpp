@@ -19,7 +19,7 @@ TEST_F(StoreWatch, YieldsOnceAtOnceThenAfterEachCommitOfItsBox) {
     std::vector<std::size_t> seen;
     const ks::Subscription watching = query.watch([&] { seen.push_back(query.find().size()); });
     EXPECT_TRUE(seen.empty());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !seen.empty(); }, 2000));
+    ASSERT_TRUE(testing_support::waitUntil([&] { return !seen.empty(); }));
     EXPECT_EQ(seen, std::vector<std::size_t>{0});
 
     await(objectBox->schoolBox.put(school(QStringLiteral("North"))));
@@ -42,13 +42,13 @@ TEST_F(StoreWatch, SeesACommitOfAnotherWriter) {
         const auto all = query.find();
         names.push_back(all.empty() ? QString() : all.back()->name);
     });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return names.size() == 1; }, 2000));
+    ASSERT_TRUE(testing_support::waitUntil([&] { return names.size() == 1; }));
 
     {
         const std::shared_ptr<tidewell::ObjectBox> otherWriter = openHolder();
         await(otherWriter->schoolBox.put(school(QStringLiteral("From elsewhere"))));
     }
-    ASSERT_TRUE(QTest::qWaitFor([&] { return names.size() == 2; }, 2000));
+    ASSERT_TRUE(testing_support::waitUntil([&] { return names.size() == 2; }));
     EXPECT_EQ(names.back(), QStringLiteral("From elsewhere"));
 
     QTest::qWait(int(store_test::kPollInterval.count()) * 5);
