@@ -1,5 +1,7 @@
 #include "store_fixture.h"
 
+#include "log_capture.h"
+
 namespace {
 
 using store_test::StoreFixture;
@@ -63,6 +65,29 @@ TEST_F(StoreWatch, EndingTheSubscriptionBeforeTheFirstYieldDropsIt) {
     await(objectBox->schoolBox.put(school(QStringLiteral("North"))));
     QCoreApplication::processEvents();
     EXPECT_EQ(calls, 0);
+}
+
+TEST_F(StoreWatch, AFailingWatcherIsLoggedAndTheCommitStands) {
+    testing_support::LogCapture log(QStringLiteral("store_watch_test"));
+    tidewell::ObjectBoxOptions options;
+    options.documentsFolder = documents.path();
+    options.store = store_test::fastOptions();
+    options.store.logger = &log.logger();
+    const auto holder = testing_support::runUntilDone(tidewell::ObjectBox::create(std::move(options)));
+    auto query = holder->schoolBox.query();
+    int calls = 0;
+    const ks::Subscription watching = query.watch([&] {
+        ++calls;
+        throw ks::Exception(QStringLiteral("watcher broke"));
+    });
+    ASSERT_TRUE(testing_support::waitUntil([&] { return calls == 1; }));
+
+    const auto stored = school(QStringLiteral("North"));
+    EXPECT_EQ(await(holder->schoolBox.put(stored)), 1);
+    EXPECT_EQ(stored->schoolId, 1);
+    EXPECT_EQ(calls, 2);
+    const QString line = QStringLiteral("WARNING A store watcher failed: Exception: watcher broke");
+    EXPECT_EQ(log.lines, (QStringList{line, line}));
 }
 
 TEST(StoreOptions, DefaultTimings) {
