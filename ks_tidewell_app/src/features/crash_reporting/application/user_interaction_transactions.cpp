@@ -1,0 +1,34 @@
+#include "ks_tidewell_app/src/features/crash_reporting/application/user_interaction_transactions.h"
+
+namespace tidewell {
+
+UserInteractionTransactions::UserInteractionTransactions(std::shared_ptr<SentryClient> client)
+    : client_(std::move(client)) {
+    idleTimer_.setSingleShot(true);
+    QObject::connect(&idleTimer_, &QTimer::timeout, [this] { finishActive(); });
+}
+
+void UserInteractionTransactions::onInteraction(const QString &elementName) {
+    if (elementName.isEmpty()) {
+        return;
+    }
+    const bool sameOpenTransaction = active_ != nullptr && !active_->isFinished() && activeName_ == elementName;
+    if (!sameOpenTransaction) {
+        finishActive();
+        active_ = client_->startTransaction(elementName, kClickOperation);
+        activeName_ = elementName;
+    }
+    if (active_ != nullptr && client_->options().idleTimeout) {
+        idleTimer_.start(*client_->options().idleTimeout);
+    }
+}
+
+void UserInteractionTransactions::finishActive() {
+    idleTimer_.stop();
+    if (active_ != nullptr) {
+        active_->finish();
+        active_.reset();
+    }
+}
+
+} // namespace tidewell
