@@ -1,6 +1,6 @@
 #include "envelope_receiver.h"
 
-#include "ks_tidewell_app/src/features/crash_reporting/application/user_interaction_transactions.h"
+#include "ks_tidewell_app/src/features/crash_reporting/application/user_interaction_recorder.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -13,13 +13,13 @@ using namespace std::chrono_literals;
 using testing_support::EnvelopeReceiver;
 using tidewell::SentryClient;
 using tidewell::SentryOptions;
-using tidewell::UserInteractionTransactions;
+using tidewell::UserInteractionRecorder;
 
 QString transactionName(const testing_support::ReceivedEnvelope &envelope) {
     return envelope.item(QStringLiteral("transaction")).json[QStringLiteral("transaction")].toString();
 }
 
-class UserInteractionTransactionsTest : public ::testing::Test {
+class UserInteractionRecorderTest : public ::testing::Test {
 protected:
     std::shared_ptr<SentryClient> client(std::optional<std::chrono::milliseconds> idleTimeout) const {
         SentryOptions options;
@@ -32,9 +32,9 @@ protected:
     EnvelopeReceiver receiver_;
 };
 
-TEST_F(UserInteractionTransactionsTest, ActingOnAnotherPartFinishesTheOpenTransaction) {
+TEST_F(UserInteractionRecorderTest, ActingOnAnotherPartFinishesTheOpenTransaction) {
     const auto sentry = client(std::nullopt);
-    UserInteractionTransactions transactions(sentry);
+    UserInteractionRecorder transactions(sentry);
     transactions.onInteraction(QStringLiteral("newScanButton"));
     const auto first = sentry->currentSpan();
     ASSERT_NE(first, nullptr);
@@ -53,9 +53,9 @@ TEST_F(UserInteractionTransactionsTest, ActingOnAnotherPartFinishesTheOpenTransa
               QStringLiteral("ui.action.click"));
 }
 
-TEST_F(UserInteractionTransactionsTest, ActingOnAPartThatTheWorkFinishedOpensANewTransaction) {
+TEST_F(UserInteractionRecorderTest, ActingOnAPartThatTheWorkFinishedOpensANewTransaction) {
     const auto sentry = client(std::nullopt);
-    UserInteractionTransactions transactions(sentry);
+    UserInteractionRecorder transactions(sentry);
     transactions.onInteraction(QStringLiteral("newScanButton"));
     sentry->currentSpan()->finish();
     EXPECT_EQ(sentry->currentSpan(), nullptr);
@@ -63,23 +63,23 @@ TEST_F(UserInteractionTransactionsTest, ActingOnAPartThatTheWorkFinishedOpensANe
     EXPECT_NE(sentry->currentSpan(), nullptr);
 }
 
-TEST_F(UserInteractionTransactionsTest, WithAnIdleTimeOutAQuietTransactionFinishesOnItsOwn) {
+TEST_F(UserInteractionRecorderTest, WithAnIdleTimeOutAQuietTransactionFinishesOnItsOwn) {
     const auto sentry = client(20ms);
-    UserInteractionTransactions transactions(sentry);
+    UserInteractionRecorder transactions(sentry);
     transactions.onInteraction(QStringLiteral("newScanButton"));
     ASSERT_TRUE(receiver_.waitForEnvelopes(1));
     EXPECT_EQ(sentry->currentSpan(), nullptr);
     EXPECT_EQ(transactionName(receiver_.envelopes().front()), QStringLiteral("newScanButton"));
 }
 
-TEST_F(UserInteractionTransactionsTest, UnnamedPartsAndADisabledClientOpenNothing) {
+TEST_F(UserInteractionRecorderTest, UnnamedPartsAndADisabledClientOpenNothing) {
     const auto enabled = client(std::nullopt);
-    UserInteractionTransactions named(enabled);
+    UserInteractionRecorder named(enabled);
     named.onInteraction(QString());
     EXPECT_EQ(enabled->currentSpan(), nullptr);
 
     const auto disabled = SentryClient::disabled();
-    UserInteractionTransactions none(disabled);
+    UserInteractionRecorder none(disabled);
     none.onInteraction(QStringLiteral("newScanButton"));
     EXPECT_EQ(disabled->currentSpan(), nullptr);
 }
