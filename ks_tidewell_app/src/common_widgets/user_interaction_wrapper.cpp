@@ -1,25 +1,11 @@
 #include "ks_tidewell_app/src/common_widgets/user_interaction_wrapper.h"
 
-#include <QMouseEvent>
 #include <QQuickItem>
 #include <QQuickWindow>
 
 namespace tidewell {
 
 namespace {
-
-// The topmost visible item at the point, descending from the window's root.
-QQuickItem *innermostItemAt(QQuickWindow &window, QPointF scenePosition) {
-    QQuickItem *item = window.contentItem();
-    for (;;) {
-        const QPointF local = item->mapFromScene(scenePosition);
-        QQuickItem *child = item->childAt(local.x(), local.y());
-        if (child == nullptr) {
-            return item;
-        }
-        item = child;
-    }
-}
 
 QString nameOfNearestNamed(QQuickItem *item) {
     for (; item != nullptr; item = item->parentItem()) {
@@ -38,9 +24,9 @@ UserInteractionWrapper::UserInteractionWrapper(QQuickWindow &window, std::shared
 }
 
 bool UserInteractionWrapper::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == &window_ && event->type() == QEvent::MouseButtonPress) {
-        const auto *press = static_cast<QMouseEvent *>(event);
-        recorder_.onInteraction(nameOfNearestNamed(innermostItemAt(window_, press->scenePosition())));
+    // Seen before the window delivers the release, so the item that took the press still holds it.
+    if (watched == &window_ && event->type() == QEvent::MouseButtonRelease) {
+        recorder_.onInteraction(nameOfNearestNamed(window_.mouseGrabberItem()));
     }
     return false;
 }

@@ -11,8 +11,8 @@ class QQuickWindow;
 
 namespace tidewell {
 
-// Wraps the window's root for the crash-report client: each press on the window is recorded
-// under the objectName of the innermost named item beneath it.
+// Wraps the window's root for the crash-report client: each click is recorded under the
+// objectName of the item that took it, or of its nearest named ancestor.
 class UserInteractionWrapper : public QObject {
 public:
     UserInteractionWrapper(QQuickWindow &window, std::shared_ptr<SentryClient> client);
