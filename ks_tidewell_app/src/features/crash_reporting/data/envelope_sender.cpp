@@ -2,6 +2,8 @@
 
 #include "ks_tidewell_app/src/features/crash_reporting/data/gzip.h"
 
+#include "ks_firmware_loader/src/async/exceptions.h"
+
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -56,24 +58,30 @@ void EnvelopeSender::send(QByteArray envelope) {
         failureWarning_.warn(QStringLiteral("Crash reports dropped: more than %1 waiting to be sent")
                                  .arg(options_.maxWaiting));
     }
-    if (inFlight_ == nullptr) {
-        startNext();
-    }
+    startNext();
 }
 
 void EnvelopeSender::startNext() {
-    if (waiting_.empty()) {
-        return;
+    while (inFlight_ == nullptr && !waiting_.empty()) {
+        const QByteArray envelope = std::move(waiting_.front());
+        waiting_.pop_front();
+        try {
+            post(gzipCompress(envelope));
+        } catch (const ks::StateError &error) {
+            // Runs inside a network signal too, so nothing may escape.
+            failureWarning_.warn(QStringLiteral("Crash report not sent: ") + error.toString());
+        }
     }
-    const QByteArray envelope = std::move(waiting_.front());
-    waiting_.pop_front();
+}
+
+void EnvelopeSender::post(const QByteArray &body) {
     QNetworkRequest request(options_.url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, kEnvelopeContentType);
     request.setRawHeader(QByteArrayLiteral("Content-Encoding"), kGzip);
     request.setRawHeader(kAuthHeaderName, options_.authHeader);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     request.setTransferTimeout(static_cast<int>(options_.sendTimeout.count()));
-    inFlight_ = manager_->post(request, gzipCompress(envelope));
+    inFlight_ = manager_->post(request, body);
     QNetworkReply *reply = inFlight_;
     QObject::connect(reply, &QNetworkReply::finished, reply, [this, reply] { onFinished(reply); });
 }

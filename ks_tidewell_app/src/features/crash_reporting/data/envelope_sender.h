@@ -45,6 +45,7 @@ public:
 
 private:
     void startNext();
+    void post(const QByteArray &body);
     void onFinished(QNetworkReply *reply);
 
     EnvelopeSenderOptions options_;
