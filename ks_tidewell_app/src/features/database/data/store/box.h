@@ -1,0 +1,122 @@
+#pragma once
+
+#include "ks_tidewell_app/src/features/database/data/store/entity_binding.h"
+#include "ks_tidewell_app/src/features/database/data/store/query.h"
+#include "ks_tidewell_app/src/features/database/data/store/store.h"
+
+#include <QCoro/QCoroTask>
+
+#include <memory>
+#include <vector>
+
+namespace tidewell {
+
+// The objects of one entity in a store. The asynchronous operations copy what they write when
+// called, run on the store's worker thread and complete on the event loop; each write is one
+// transaction.
+template <typename T>
+class Box {
+public:
+    using Pointer = std::shared_ptr<T>;
+
+    Box(std::shared_ptr<Store> store, const EntityBinding<T> &binding) : store_(std::move(store)), binding_(&binding) {}
+
+    // Id 0 inserts under a new id, never one given before; any other id replaces (or makes) the
+    // object of that id. The id is written into the object itself and given back.
+    QCoro::Task<qint64> put(Pointer object) const {
+        const EntityBinding<T> *binding = binding_;
+        std::vector<Pointer> objects{std::move(object)};
+        auto storing = putMany(std::move(objects));
+        const std::vector<Pointer> stored = co_await std::move(storing);
+        co_return binding->id(*stored.front());
+    }
+
+    // As put, in one transaction; gives the same objects, their ids set.
+    QCoro::Task<std::vector<Pointer>> putMany(std::vector<Pointer> objects) const {
+        const std::shared_ptr<Store> store = store_;
+        const EntityBinding<T> *binding = binding_;
+        std::vector<SqlRow> rows;
+        rows.reserve(objects.size());
+        for (const Pointer &object : objects) {
+            rows.push_back(binding->write(*object));
+        }
+        auto done = store->template submit<WriteOutcome>(
+            [entityId = binding->entityId, rows = std::move(rows)](StoreConnection &connection) {
+                return connection.put(entityId, rows);
+            });
+        const WriteOutcome outcome = co_await done;
+        store->committed(binding->entityId, outcome.version);
+        for (std::size_t i = 0; i < objects.size(); ++i) {
+            binding->setId(*objects[i], outcome.ids[i]);
+        }
+        co_return objects;
+    }
+
+    // The object, or null when none has the id.
+    QCoro::Task<Pointer> get(qint64 id) const {
+        auto reading = read([id, entityId = binding_->entityId](StoreConnection &connection, const auto &visit) {
+            connection.findById(entityId, id, visit);
+        });
+        const std::vector<Pointer> found = co_await std::move(reading);
+        co_return found.empty() ? nullptr : found.front();
+    }
+
+    QCoro::Task<std::vector<Pointer>> getAll() const {
+        return read([entityId = binding_->entityId](StoreConnection &connection, const auto &visit) {
+            connection.find(entityId, QueryCondition{}, SqlValue{}, visit);
+        });
+    }
+
+    // Whether an object had the id.
+    QCoro::Task<bool> remove(qint64 id) const {
+        std::vector<qint64> ids{id};
+        auto removing = removeMany(std::move(ids));
+        const int removed = co_await std::move(removing);
+        co_return removed > 0;
+    }
+
+    // How many of the ids had an object.
+    QCoro::Task<int> removeMany(std::vector<qint64> ids) const {
+        const std::shared_ptr<Store> store = store_;
+        const int entityId = binding_->entityId;
+        auto done = store->template submit<WriteOutcome>(
+            [entityId, ids = std::move(ids)](StoreConnection &connection) { return connection.remove(entityId, ids); });
+        const WriteOutcome outcome = co_await done;
+        store->committed(entityId, outcome.version);
+        co_return outcome.removed;
+    }
+
+    Query<T> query() const { return Query<T>(store_, *binding_, QueryCondition{}); }
+    Query<T> query(QueryCondition condition) const { return Query<T>(store_, *binding_, condition); }
+
+    // Synchronous reads on the event loop's connection, for loading relations.
+    Pointer getNow(qint64 id) const {
+        const std::vector<Pointer> found = binding_->readAll(store_, [&](const StoreConnection::Visit &visit) {
+            store_->loopConnection().findById(binding_->entityId, id, visit);
+        });
+        return found.empty() ? nullptr : found.front();
+    }
+
+    std::vector<Pointer> linkedNow(int relationPropertyId, qint64 targetId) const {
+        return binding_->readAll(store_, [&](const StoreConnection::Visit &visit) {
+            store_->loopConnection().findLinked(binding_->entityId, relationPropertyId, targetId, visit);
+        });
+    }
+
+private:
+    template <typename Select>
+    QCoro::Task<std::vector<Pointer>> read(Select select) const {
+        const std::shared_ptr<Store> store = store_;
+        auto done = store->template submit<std::vector<Pointer>>(
+            [binding = binding_, weakStore = std::weak_ptr<Store>(store), select](StoreConnection &connection) {
+                return binding->readAll(weakStore,
+                                        [&](const StoreConnection::Visit &visit) { select(connection, visit); });
+            });
+        co_return co_await done;
+    }
+
+    std::shared_ptr<Store> store_;
+    const EntityBinding<T> *binding_;
+};
+
+} // namespace tidewell

@@ -1,0 +1,136 @@
+#include "store_fixture.h"
+
+#include "ks_tidewell_app/src/features/database/data/store/store_exception.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+
+#include <sqlite3.h>
+
+namespace {
+
+using store_test::StoreFixture;
+using tidewell::Store;
+using tidewell::StoreException;
+
+QByteArray contents(const QString &path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void write(const QString &path, const QByteArray &bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+class StoreOpening : public ::testing::Test {
+protected:
+    std::shared_ptr<Store> open(const tidewell::ModelDefinition &model) {
+        return testing_support::runUntilDone(Store::open(folder(), model, store_test::fastOptions()));
+    }
+
+    // The open's failure text; empty when it opened.
+    QString openFailure(const tidewell::ModelDefinition &model) {
+        try {
+            open(model);
+        } catch (const StoreException &error) {
+            return error.message();
+        }
+        return {};
+    }
+
+    QString folder() const { return documents.filePath(QStringLiteral("obx-v0.5")); }
+    QString storeFile() const { return QDir(folder()).filePath(Store::kFileName); }
+    static const tidewell::ModelDefinition &model() { return tidewell::getObjectBoxModel().definition; }
+
+    QTemporaryDir documents;
+};
+
+TEST_F(StoreOpening, CreatesTheFolderAndOpensItsOwnStoreAgain) {
+    ASSERT_FALSE(QDir(folder()).exists());
+    open(model());
+    EXPECT_TRUE(QFile::exists(storeFile()));
+    EXPECT_EQ(openFailure(model()), QString());
+}
+
+TEST_F(StoreOpening, AStoreOfAnotherModelIsRefusedAndLeftAsItIs) {
+    open(model());
+    const QByteArray before = contents(storeFile());
+    struct Case {
+        const char *change;
+        void (*apply)(tidewell::ModelDefinition &);
+    };
+    const Case cases[] = {
+        {"a property uid", [](tidewell::ModelDefinition &m) { m.entities[1].properties[2].id.uid += 1; }},
+        {"an index id", [](tidewell::ModelDefinition &m) { m.entities[1].properties[10].index->id = 4; }},
+        {"a property flag", [](tidewell::ModelDefinition &m) { m.entities[2].properties[4].flags = 8; }},
+        {"the last index id", [](tidewell::ModelDefinition &m) { m.lastIndexId.id = 4; }},
+        {"a retired uid", [](tidewell::ModelDefinition &m) { m.retiredPropertyUids.push_back(1); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.change);
+        tidewell::ModelDefinition other = model();
+        c.apply(other);
+        const QString failure = openFailure(other);
+        EXPECT_TRUE(failure.contains(folder())) << failure.toStdString();
+        EXPECT_TRUE(failure.contains(QStringLiteral("another model"))) << failure.toStdString();
+    }
+    EXPECT_EQ(contents(storeFile()), before);
+    EXPECT_EQ(openFailure(model()), QString());
+}
+
+TEST_F(StoreOpening, ADamagedFileIsRefusedNamingTheFolderAndNeverTouched) {
+    ASSERT_TRUE(QDir().mkpath(folder()));
+    const QByteArray garbage = QByteArray("not a database at all ").repeated(300);
+    write(storeFile(), garbage);
+    const QString failure = openFailure(model());
+    EXPECT_TRUE(failure.contains(folder())) << failure.toStdString();
+    EXPECT_EQ(contents(storeFile()), garbage);
+}
+
+TEST_F(StoreOpening, ADatabaseOfSomethingElseIsRefusedAndNeverTouched) {
+    ASSERT_TRUE(QDir().mkpath(folder()));
+    sqlite3 *other = nullptr;
+    ASSERT_EQ(sqlite3_open(storeFile().toUtf8().constData(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "CREATE TABLE notes (text TEXT); INSERT INTO notes VALUES ('mine')", nullptr, nullptr,
+                           nullptr),
+              SQLITE_OK);
+    sqlite3_close(other);
+    const QByteArray before = contents(storeFile());
+
+    const QString failure = openFailure(model());
+    EXPECT_TRUE(failure.contains(folder())) << failure.toStdString();
+    EXPECT_TRUE(failure.contains(QStringLiteral("not a store of this tool"))) << failure.toStdString();
+    EXPECT_EQ(contents(storeFile()), before);
+}
+
+TEST_F(StoreOpening, OtherFilesInTheFolderAreLeftAlone) {
+    ASSERT_TRUE(QDir().mkpath(folder()));
+    const QString foreign = QDir(folder()).filePath(QStringLiteral("data.mdb"));
+    write(foreign, QByteArray(4096, '\x7f'));
+    open(model());
+    EXPECT_EQ(contents(foreign), QByteArray(4096, '\x7f'));
+}
+
+TEST_F(StoreOpening, HolderOpensObxUnderTheDocumentsFolder) {
+    tidewell::ObjectBoxOptions options;
+    options.documentsFolder = documents.path();
+    const auto holder = testing_support::runUntilDone(tidewell::ObjectBox::create(std::move(options)));
+    EXPECT_EQ(holder->store->directory(), QDir::toNativeSeparators(folder()));
+    EXPECT_TRUE(QFile::exists(storeFile()));
+}
+
+TEST_F(StoreOpening, ProcessWideHolderIsThereOnlyOnceSet) {
+    tidewell::setObjectbox(nullptr);
+    EXPECT_THROW(tidewell::objectbox(), ks::StateError);
+    tidewell::ObjectBoxOptions options;
+    options.documentsFolder = documents.path();
+    const auto holder = testing_support::runUntilDone(tidewell::ObjectBox::create(std::move(options)));
+    tidewell::setObjectbox(holder);
+    EXPECT_EQ(tidewell::objectbox(), holder);
+    tidewell::setObjectbox(nullptr);
+}
+
+} // namespace
