@@ -1,5 +1,6 @@
 #include "ks_tidewell_app/src/common_widgets/app_shell.h"
 #include "ks_tidewell_app/src/features/crash_reporting/application/crash_reporter.h"
+#include "ks_tidewell_app/src/features/database/data/object_box.h"
 #include "ks_tidewell_app/src/features/startup/application/start_up.h"
 #include "ks_tidewell_app/src/features/startup/data/font_license.h"
 #include "ks_tidewell_app/src/utils/app_settings.h"
@@ -46,12 +47,13 @@ int main(int argc, char *argv[]) {
 
     tidewell::AppShell shell;
     tidewell::StartUpOptions options;
-    options.openStore = []() -> QCoro::Task<> { co_return; };
     options.crashReportDsn = tidewell::AppSettings::crashReportDsn();
     options.runner = [&shell] { shell.start(); };
     ks::runDetached(tidewell::startUp(options), failStartUp);
     const int exitCode = QGuiApplication::exec();
-    // Nothing is flushed: envelopes still waiting are dropped.
+    // The process ends: the crash client (dropping what it has not sent, nothing is flushed) and
+    // the store go now, while the Qt application object that their timers and sockets need lives.
     tidewell::CrashReporter::close();
+    tidewell::setObjectbox(nullptr);
     return exitCode;
 }
