@@ -2,7 +2,11 @@
 
 #include "ks_firmware_loader/src/async/exceptions.h"
 
+#include <QtNumeric>
+
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 
 namespace ks {
 
@@ -65,21 +69,40 @@ QStringList CfgDescriptor::getCatagories(const nlohmann::ordered_json &meta) {
 void CfgDescriptor::calcOffsets() {
     int offset = 0;
     for (const QString &category : cfgOrder_) {
-        for (auto &field : data_.at(key(category))) {
-            field["offset"] = offset;
-            offset += fieldAt(field).bytes;
+        nlohmann::ordered_json &fields = data_.at(key(category));
+        if (!fields.is_object()) {
+            throw ArgumentError(QStringLiteral("Layout descriptor category %1 is not an object").arg(category));
+        }
+        for (auto item : fields.items()) {
+            const QString name = category + u'/' + QString::fromStdString(item.key());
+            const int bytes = fieldSize(name, item.value());
+            item.value()["offset"] = offset;
+            if (qAddOverflow(offset, bytes, &offset)) {
+                throw ArgumentError(QStringLiteral("Layout descriptor field %1 ends beyond %2 bytes")
+                                        .arg(name)
+                                        .arg(std::numeric_limits<int>::max()));
+            }
         }
     }
     length_ = offset;
 }
 
-CfgField CfgDescriptor::fieldAt(const nlohmann::ordered_json &field) {
+int CfgDescriptor::fieldSize(const QString &name, const nlohmann::ordered_json &field) {
+    constexpr std::int64_t kMaxSize = std::numeric_limits<int>::max();
     const nlohmann::ordered_json &bytes = field.at("bytes");
-    if (!bytes.is_number_integer() || bytes.get<int>() < 0) {
-        throw ArgumentError(QStringLiteral("Layout descriptor field size is no byte count: ") +
-                            QString::fromStdString(bytes.dump()));
+    // Parsed text gives unsigned integers beyond the signed range; built values may be signed.
+    const bool fits = bytes.is_number_unsigned() ? bytes.get<std::uint64_t>() <= static_cast<std::uint64_t>(kMaxSize)
+                                                 : bytes.is_number_integer() && bytes.get<std::int64_t>() >= 0 &&
+                                                       bytes.get<std::int64_t>() <= kMaxSize;
+    if (!fits) {
+        throw ArgumentError(QStringLiteral("Layout descriptor field %1 has a size that is no byte count: %2")
+                                .arg(name, QString::fromStdString(bytes.dump())));
     }
-    return CfgField{field.value("offset", 0), bytes.get<int>()};
+    return static_cast<int>(bytes.get<std::int64_t>());
+}
+
+CfgField CfgDescriptor::fieldAt(const nlohmann::ordered_json &field) {
+    return CfgField{field.at("offset").get<int>(), field.at("bytes").get<int>()};
 }
 
 std::optional<CfgField> CfgDescriptor::field(const QString &category, const QString &name) const {

@@ -22,8 +22,9 @@ struct CfgField {
 class CfgDescriptor {
 public:
     // The JSON must have been read with its member order kept. Fails with ArgumentError for a
-    // missing or mistyped member, a category of "cfgOrder" missing from "data" or a "cfgVersion"
-    // that is not hexadecimal after its first two characters.
+    // missing or mistyped member, a category of "cfgOrder" missing from "data", a "cfgVersion"
+    // that is not hexadecimal after its first two characters, and a field size that is negative,
+    // beyond int or makes the layout longer than int can count.
     static CfgDescriptor fromJson(const nlohmann::ordered_json &json);
 
     const QString &hwId() const { return hwId_; }
@@ -36,7 +37,7 @@ public:
 
     // None unless the layout holds the category and, within it, the field.
     std::optional<CfgField> field(const QString &category, const QString &name) const;
-    // The field's place, read from one member of data()[category].
+    // The place of one member of data()[category], for a category in cfgOrder.
     static CfgField fieldAt(const nlohmann::ordered_json &field);
 
     // "hwId: 021b, rev: 8012"
@@ -47,7 +48,10 @@ private:
 
     static ConfigRevision getRevision(const nlohmann::ordered_json &meta);
     static QStringList getCatagories(const nlohmann::ordered_json &meta);
+    // Sizes, offsets and their sums stay within int; anything else fails with ArgumentError
+    // naming the field.
     void calcOffsets();
+    static int fieldSize(const QString &name, const nlohmann::ordered_json &field);
 
     QString hwId_;
     ConfigRevision revision_;

@@ -8,6 +8,7 @@ namespace {
 
 using tidewell::InternetAddressExtension::toInt;
 using tidewell::IntExtension::toIPv4;
+using tidewell::StringExtension::tryToIPv4;
 
 TEST(Ipv4Conversions, IntegerToAddress) {
     const std::pair<qint64, const char *> cases[] = {
@@ -30,6 +31,14 @@ TEST(Ipv4Conversions, AddressToIntegerAndBack) {
 TEST(Ipv4Conversions, RefusesAddressesThatAreNotIpv4) {
     EXPECT_THROW(toInt(QHostAddress(QStringLiteral("fe80::1"))), ks::ArgumentError);
     EXPECT_THROW(toInt(QHostAddress()), ks::ArgumentError);
+}
+
+TEST(Ipv4Conversions, TypedTextIsDecimalOnly) {
+    EXPECT_EQ(tryToIPv4(QStringLiteral("10.0.0.1")), QHostAddress(QStringLiteral("10.0.0.1")));
+    EXPECT_EQ(toInt(*tryToIPv4(QStringLiteral("192.168.1.20"))), 3232235796u);
+    for (const char *text : {"010.0.0.1", "10.0.0.010", "10.0.0", "10.0.0.256", "0x0a.0.0.1", "", "school"}) {
+        EXPECT_EQ(tryToIPv4(QString::fromLatin1(text)), std::nullopt) << text;
+    }
 }
 
 } // namespace

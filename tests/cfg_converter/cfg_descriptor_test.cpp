@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <tuple>
+
 #include "cfg_fixtures.h"
 
 namespace {
@@ -65,6 +68,47 @@ TEST(CfgDescriptor, MalformedDescriptorsFailWithAnArgumentError) {
         spoil(json);
         EXPECT_THROW(ks::CfgDescriptor::fromJson(json), ks::ArgumentError) << name;
     }
+}
+
+TEST(CfgDescriptor, SizesAndTheirSumsMustFitTheOffsetsAndNameTheFieldOtherwise) {
+    const std::tuple<const char *, std::function<void(nlohmann::ordered_json &)>, QString> cases[] = {
+        {"negative size", [](nlohmann::ordered_json &j) { j["data"]["DSP"]["LIMITER"]["bytes"] = -1; },
+         "Layout descriptor field DSP/LIMITER has a size that is no byte count: -1"},
+        {"size beyond int", [](nlohmann::ordered_json &j) { j["data"]["DSP"]["LIMITER"]["bytes"] = 2147483648u; },
+         "Layout descriptor field DSP/LIMITER has a size that is no byte count: 2147483648"},
+        {"parsed size beyond 64 bits",
+         [](nlohmann::ordered_json &j) {
+             j["data"]["DSP"]["LIMITER"]["bytes"] = nlohmann::ordered_json::parse("18446744073709551616");
+         },
+         "Layout descriptor field DSP/LIMITER has a size that is no byte count: 1.8446744073709552e+19"},
+        {"sum beyond int",
+         [](nlohmann::ordered_json &j) {
+             j["data"]["AUDIO"]["VOLUME"]["bytes"] = 2147483647;
+             j["data"]["DSP"]["LIMITER"]["bytes"] = 2147483647;
+         },
+         "Layout descriptor field AUDIO/VOLUME ends beyond 2147483647 bytes"},
+        {"category not an object",
+         [](nlohmann::ordered_json &j) { j["data"]["DSP"] = nlohmann::ordered_json::array(); },
+         "Layout descriptor category DSP is not an object"},
+    };
+    for (const auto &[name, spoil, message] : cases) {
+        nlohmann::ordered_json json = cfg_fixtures::descriptorJson(cfg_fixtures::revision12());
+        spoil(json);
+        try {
+            ks::CfgDescriptor::fromJson(json);
+            ADD_FAILURE() << name << " accepted";
+        } catch (const ks::ArgumentError &error) {
+            EXPECT_EQ(error.message(), message) << name;
+        }
+    }
+}
+
+TEST(CfgDescriptor, TwoHugeFieldsAndASmallOneAreNoLayoutOfTwoBytes) {
+    const nlohmann::ordered_json json = {
+        {"meta", {{"hwId", "021b"}, {"cfgVersion", "0x0012"}, {"cfgOrder", {"A"}}}},
+        {"data", {{"A", {{"x", {{"bytes", 2147483647}}}, {"y", {{"bytes", 2147483647}}}, {"z", {{"bytes", 4}}}}}}},
+    };
+    EXPECT_THROW(ks::CfgDescriptor::fromJson(nlohmann::ordered_json::parse(json.dump())), ks::ArgumentError);
 }
 
 } // namespace

@@ -2,6 +2,9 @@
 #include "tools/device_sim/src/loopback_block.h"
 
 #include <QElapsedTimer>
+#include <QTimer>
+
+#include <numeric>
 
 #include "run_until_done.h"
 #include "simulated_device_fixture.h"
@@ -11,25 +14,25 @@ using testing_support::runUntilDone;
 
 namespace {
 
-const ks::HttpTimeouts fast{300ms, 300ms};
+const ks::HttpRequestOptions fast{{300ms, 300ms}, {}};
 const QString accessValue = QStringLiteral("mirtavo");
 
 class DeviceHttpMethodsTest : public SimulatedDeviceTest {
 protected:
-    QString triggerFailure(ks::HttpTimeouts timeouts = fast) {
+    QString triggerFailure(ks::HttpRequestOptions options = fast) {
         try {
-            runUntilDone(ks::DeviceHttpMethods::triggerBootloader(address(), accessValue, timeouts));
+            runUntilDone(ks::DeviceHttpMethods::triggerBootloader(address(), accessValue, options));
             return {};
         } catch (const ks::Exception &failure) {
             return failure.toString();
         }
     }
 
-    std::vector<int> probe(bool &online, int attempts = ks::DeviceHttpMethods::kOnlineAttempts,
-                           ks::HttpTimeouts timeouts = fast) {
+    std::vector<int> probe(bool &online, int attempts = ks::OnlineProbeOptions::kAttempts,
+                           ks::HttpRequestOptions request = fast) {
         std::vector<int> calls;
-        online = runUntilDone(ks::DeviceHttpMethods::isOnline(
-            address(), [&](int left) { calls.push_back(left); }, attempts, timeouts));
+        const ks::OnlineProbeOptions options{[&](int left) { calls.push_back(left); }, attempts, request};
+        online = runUntilDone(ks::DeviceHttpMethods::isOnline(address(), options));
         return calls;
     }
 
@@ -41,7 +44,7 @@ protected:
 };
 
 TEST_F(DeviceHttpMethodsTest, TriggerSendsTheFormWithItsHeadersInTheirLetterCase) {
-    EXPECT_EQ(triggerFailure(ks::HttpTimeouts{}), QString());
+    EXPECT_EQ(triggerFailure(ks::HttpRequestOptions{}), QString());
 
     ASSERT_EQ(device().httpRequests().size(), 1);
     const sim::RecordedHttpRequest &request = device().httpRequests()[0];
@@ -49,12 +52,13 @@ TEST_F(DeviceHttpMethodsTest, TriggerSendsTheFormWithItsHeadersInTheirLetterCase
     EXPECT_EQ(request.target, QByteArray("/update.cgi"));
     EXPECT_EQ(request.body, QByteArray("BLFirmwareEnableUpdate=1&enablefw=on&BLFirmwareUpdateKey=mirtavo"));
     EXPECT_TRUE(request.rawHead.startsWith("POST /update.cgi HTTP/1.1\r\n"));
-    for (const QByteArray &line :
-         {sim::onBlock(QByteArray("\r\nHost: 127.0.1.10\r\n")), QByteArray("\r\nContent-Type: application/x-www-form-urlencoded\r\n"),
-          QByteArray("\r\nContent-Length: 64\r\n")}) {
+    for (const QByteArray &line : {sim::onBlock(QByteArray("\r\nHost: 127.0.1.10\r\n")),
+                                   QByteArray("\r\nContent-Type: application/x-www-form-urlencoded\r\n"),
+                                   QByteArray("\r\nContent-Length: 64\r\n")}) {
         EXPECT_TRUE((request.rawHead + "\r\n").contains(line)) << line.toStdString() << " in\n"
                                                                << request.rawHead.toStdString();
     }
+    EXPECT_EQ(request.headers.size(), 3) << request.rawHead.toStdString();
 }
 
 TEST_F(DeviceHttpMethodsTest, TriggerSucceedsOnlyOnAConfirmedRedirect) {
@@ -102,42 +106,88 @@ TEST_F(DeviceHttpMethodsTest, OnlineProbeAnswersAtOnceOnAnyStatus) {
     EXPECT_EQ(device().httpRequests().last().target, QByteArray("/"));
 }
 
-TEST_F(DeviceHttpMethodsTest, OnlineProbeUsesAllFortyAttemptsAgainstRefusals) {
+TEST_F(DeviceHttpMethodsTest, OnlineProbeEndsFalseAtOnceOnAnAnswerThatIsNotHttp) {
+    setHttpFaults([](sim::HttpFaults &f) { f.rawAnswer = "SSH-2.0-OpenSSH_9.2\r\n"; });
+    bool online = true;
+    EXPECT_EQ(probe(online), std::vector<int>{40});
+    EXPECT_FALSE(online);
+    EXPECT_EQ(device().httpRequests().size(), 1);
+}
+
+TEST_F(DeviceHttpMethodsTest, OnlineProbeUsesAllFortyAttemptsAgainstRefusalsEachTakingItsConnectTimeOut) {
     setHttpFaults([](sim::HttpFaults &f) { f.refuseConnections = true; });
     bool online = true;
-    const std::vector<int> calls = probe(online, ks::DeviceHttpMethods::kOnlineAttempts, ks::HttpTimeouts{});
+    const ks::HttpRequestOptions shortConnect{{10ms, 300ms}, {}};
+    QElapsedTimer clock;
+    clock.start();
+    const std::vector<int> calls = probe(online, ks::OnlineProbeOptions::kAttempts, shortConnect);
     std::vector<int> countdown(40);
     std::iota(countdown.rbegin(), countdown.rend(), 1);
     EXPECT_EQ(calls, countdown);
     EXPECT_FALSE(online);
+    EXPECT_GE(clock.elapsed(), 40 * 10);
+}
+
+TEST_F(DeviceHttpMethodsTest, OnlineProbeOutlastsARestartThatRefusesConnections) {
+    setHttpFaults([](sim::HttpFaults &f) { f.refuseConnections = true; });
+    QTimer::singleShot(250ms, &device(), [this] { device().setHttpFaults({}); });
+    bool online = false;
+    const ks::HttpRequestOptions shortConnect{{50ms, 300ms}, {}};
+    const std::vector<int> calls = probe(online, 10, shortConnect);
+    EXPECT_TRUE(online);
+    EXPECT_GE(calls.size(), 5u);
+    EXPECT_LE(calls.size(), 7u);
 }
 
 TEST_F(DeviceHttpMethodsTest, OnlineProbeRetriesTimeoutsAndSucceedsWhenTheDeviceComesBack) {
+    const ks::HttpRequestOptions shortLimits{{50ms, 150ms}, {}};
     setHttpFaults([](sim::HttpFaults &f) { f.acceptAndNeverAnswer = true; });
     bool online = true;
-    EXPECT_EQ(probe(online, 3), (std::vector<int>{3, 2, 1}));
+    EXPECT_EQ(probe(online, 3, shortLimits), (std::vector<int>{3, 2, 1}));
     EXPECT_FALSE(online);
 
+    device().setHttpFaults({});
+    setHttpFaults([](sim::HttpFaults &f) { f.trickleInterval = 20ms; });
+    EXPECT_EQ(probe(online, 2, shortLimits), (std::vector<int>{2, 1}));
+    EXPECT_FALSE(online);
+
+    device().setHttpFaults({});
     setHttpFaults([](sim::HttpFaults &f) { f.noAccept = true; });
-    EXPECT_EQ(probe(online, 2), (std::vector<int>{2, 1}));
+    EXPECT_EQ(probe(online, 2, shortLimits), (std::vector<int>{2, 1}));
     EXPECT_FALSE(online);
 
     device().setHttpFaults({});
     setHttpFaults([](sim::HttpFaults &f) { f.refuseConnections = true; });
     std::vector<int> calls;
-    bool cameBack = false;
-    auto waiting = ks::DeviceHttpMethods::isOnline(
-        address(),
-        [&](int left) {
-            calls.push_back(left);
-            if (left == 38) {
-                device().setHttpFaults({});
-            }
-        },
-        ks::DeviceHttpMethods::kOnlineAttempts, fast);
-    cameBack = runUntilDone(std::move(waiting));
-    EXPECT_TRUE(cameBack);
+    const ks::OnlineProbeOptions options{[&](int left) {
+                                             calls.push_back(left);
+                                             if (left == 38) {
+                                                 device().setHttpFaults({});
+                                             }
+                                         },
+                                         ks::OnlineProbeOptions::kAttempts,
+                                         {{20ms, 300ms}, {}}};
+    EXPECT_TRUE(runUntilDone(ks::DeviceHttpMethods::isOnline(address(), options)));
     EXPECT_EQ(calls, (std::vector<int>{40, 39, 38}));
+}
+
+TEST_F(DeviceHttpMethodsTest, CancellingTheOnlineProbeEndsItsWaitAtOnce) {
+    setHttpFaults([](sim::HttpFaults &f) { f.refuseConnections = true; });
+    ks::CancelSource cancel;
+    const ks::OnlineProbeOptions options{{}, ks::OnlineProbeOptions::kAttempts, {{5000ms, 300ms}, cancel.get_token()}};
+    QTimer::singleShot(100ms, [&cancel] { cancel.request_stop(); });
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_THROW(runUntilDone(ks::DeviceHttpMethods::isOnline(address(), options)), ks::CancelledException);
+    EXPECT_LT(clock.elapsed(), 1000);
+}
+
+TEST_F(DeviceHttpMethodsTest, DefaultTimingsAreThoseOfTheDevices) {
+    const ks::OnlineProbeOptions probe;
+    EXPECT_EQ(probe.attempts, 40);
+    EXPECT_EQ(probe.request.timeouts.connect, 3000ms);
+    EXPECT_EQ(probe.request.timeouts.exchange, 10000ms);
+    EXPECT_FALSE(probe.request.cancel.stop_possible());
 }
 
 TEST_F(DeviceHttpMethodsTest, ConfigVersionComesFromTheFirstCfgVersionOnTheInformationPage) {
@@ -164,7 +214,8 @@ TEST_F(DeviceHttpMethodsTest, ConfigVersionFailsOnAnotherStatusAndOnBrokenText) 
         runUntilDone(ks::DeviceHttpMethods::getConfigVersionFromInfoPage(address(), fast));
         FAIL() << "a 404 page was read";
     } catch (const ks::Exception &failure) {
-        EXPECT_EQ(failure.toString(), sim::onBlock(QStringLiteral("Exception: response code: 404 received from 127.0.1.10")));
+        EXPECT_EQ(failure.toString(),
+                  sim::onBlock(QStringLiteral("Exception: response code: 404 received from 127.0.1.10")));
     }
     device().setHttpFaults({});
     serveInfoPage("CfgVersion = \"\xff\xfe\"");

@@ -94,6 +94,9 @@ INSTANTIATE_TEST_SUITE_P(
         EncodeErrorCase{"StringFromBytes", MDT::string, hex("41"), "Invalid data type for MDT_STRING"},
         EncodeErrorCase{"StringBeyondLatin1", MDT::string, QStringLiteral("a\u20ACb"),
                         "Invalid value range for MDT_STRING"},
+        // A NUL inside would split the field on the other side.
+        EncodeErrorCase{"StringWithNul", MDT::string, QString::fromLatin1("/a\0b", 4),
+                        "Invalid value range for MDT_STRING"},
         EncodeErrorCase{"Uint16FromText", MDT::uint16, QStringLiteral("1"), "Invalid data type for MDT_UINT[16|32]"},
         EncodeErrorCase{"Uint16Negative", MDT::uint16, qint64(-1), "Invalid value range for MDT_UINT[16|32]"},
         EncodeErrorCase{"Uint16TooBig", MDT::uint16, qint64(0x10000), "Invalid value range for MDT_UINT[16|32]"},

@@ -23,6 +23,11 @@ TEST(MicDataFrameTest, RenameRequestCarriesBothPathsTerminated) {
     EXPECT_EQ(frame.toBytes(), hex("07") + QByteArray("/xfer.dat", 10) + QByteArray("/update.cyacd", 14));
 }
 
+TEST(MicDataFrameTest, AStringWithANulCannotBeSentSinceItWouldReadBackSplit) {
+    const MicDataFrame frame(MicCmd::fileRenameReq, {QString::fromLatin1("/a\0b", 4), QStringLiteral("/c")});
+    EXPECT_THROW(frame.toBytes(), ArgumentError);
+}
+
 TEST(MicDataFrameTest, DownloadDataStuffsTheFlagInsideTheData) {
     const MicDataFrame frame(MicCmd::fileDownloadDataInd, {qint64(1), qint64(3), hex("7E 01 02")});
     const QByteArray message = frame.toBytes();

@@ -7,6 +7,7 @@
 #include "mccfg_fixture.h"
 #include "run_until_done.h"
 
+using namespace std::chrono_literals;
 using testing_support::runUntilDone;
 
 namespace {
@@ -24,8 +25,13 @@ TEST_F(MccfgDownload, TakesTheFileThatTheSavePageNames) {
     EXPECT_EQ(file.bytes(), stored);
     EXPECT_EQ(file.info().toString(), QStringLiteral("dev: 0a1b, rev: 8012"));
     EXPECT_EQ(requestedTargets(), (QList<QByteArray>{"/cfg/saveload.htm", "/dev.cfg?save"}));
-    EXPECT_EQ(messagesAt(ks::LogLevel::info), (QStringList{sim::onBlock(QStringLiteral("Requesting http://127.0.1.10/dev.cfg?save")),
-                                                           sim::onBlock(QStringLiteral("Cfg download successful (127.0.1.10 (IPv4))"))}));
+    for (const sim::RecordedHttpRequest &request : device().httpRequests()) {
+        EXPECT_EQ(request.headers,
+                  (QList<std::pair<QByteArray, QByteArray>>{{"Host", address().toString().toLatin1()}}));
+    }
+    EXPECT_EQ(messagesAt(ks::LogLevel::info),
+              (QStringList{sim::onBlock(QStringLiteral("Requesting http://127.0.1.10/dev.cfg?save")),
+                           sim::onBlock(QStringLiteral("Cfg download successful (127.0.1.10 (IPv4))"))}));
 }
 
 TEST_F(MccfgDownload, NameGoesIntoThePathAsAnEncodedSegment) {
@@ -35,10 +41,31 @@ TEST_F(MccfgDownload, NameGoesIntoThePathAsAnEncodedSegment) {
     EXPECT_EQ(requestedTargets().last(), QByteArray("/school%20dev.cfg?save"));
 }
 
-TEST_F(MccfgDownload, NamesThatCouldLeaveTheirSegmentAreNotFound) {
+TEST_F(MccfgDownload, ANameWithFoldersIsRequestedPartByPart) {
+    setConfigFaults([](sim::ConfigFaults &f) { f.fileName = QStringLiteral("cfg/school dev.cfg"); });
+    EXPECT_EQ(runUntilDone(ks::MCCFG::getFilename(address(), fast)), QStringLiteral("cfg/school dev.cfg"));
+    EXPECT_EQ(runUntilDone(mccfg_.dump(address(), fast)).bytes(), device().configuration());
+    EXPECT_EQ(requestedTargets().last(), QByteArray("/cfg/school%20dev.cfg?save"));
+    EXPECT_EQ(messagesAt(ks::LogLevel::info).first(),
+              sim::onBlock(QStringLiteral("Requesting http://127.0.1.10/cfg/school%20dev.cfg?save")));
+}
+
+TEST_F(MccfgDownload, NamesThatCouldLeaveTheirPlaceAreNotFound) {
     // The name runs to the last "?" of its line, so "a?b" is what the page's "('/a?b?save')" gives.
-    const QString names[] = {"../dev.cfg", "cfg/dev.cfg",  "a?b",         "dev#1.cfg",
-                             "me@dev.cfg", "cfg\\dev.cfg", "dev\x01.cfg", ""};
+    const QString names[] = {"../dev.cfg",
+                             "cfg/../dev.cfg",
+                             "./dev.cfg",
+                             "/dev.cfg",
+                             "/127.0.0.1/dev.cfg",
+                             "cfg//dev.cfg",
+                             "cfg/",
+                             "a?b",
+                             "dev#1.cfg",
+                             "me@dev.cfg",
+                             "cfg\\dev.cfg",
+                             "cfg/dev\x01.cfg",
+                             "",
+                             "cfg/dev\x7f.cfg"};
     for (const QString &name : names) {
         device().clearRecords();
         setConfigFaults([&](sim::ConfigFaults &f) { f.fileName = name; });
@@ -64,48 +91,83 @@ TEST_F(MccfgDownload, FollowsRedirectsOnlyOnTheSameHost) {
     EXPECT_EQ(requestedTargets().last(), QByteArray("/cfg/current.cfg?save"));
 
     device().clearRecords();
-    setConfigFaults([](sim::ConfigFaults &f) { f.fileRedirect = sim::onBlock(QByteArray("http://127.0.1.11/cfg/current.cfg?save")); });
+    setConfigFaults([](sim::ConfigFaults &f) {
+        f.fileRedirect = sim::onBlock(QByteArray("http://127.0.1.11/cfg/current.cfg?save"));
+    });
     EXPECT_EQ(failureText(mccfg_.dump(address(), fast)), QStringLiteral("Exception: Unexpected status 302"));
     EXPECT_EQ(requestedTargets(), (QList<QByteArray>{"/cfg/saveload.htm", "/dev.cfg?save"}));
 }
 
-TEST_F(MccfgDownload, StalledDeviceFailsWithinItsLimits) {
+TEST_F(MccfgDownload, ASlowDeviceIsWaitedForAndAStalledOneFailsWithinTheLimits) {
     struct Case {
         const char *name;
-        std::function<void()> stall;
+        std::function<void(sim::HttpFaults &)> fault;
+        // Only from the file request on: the server looks at its faults after reporting a request.
+        bool fileOnly;
         QString expected;
     };
+    const QString timedOut = QStringLiteral("TimeoutException: Answer not complete within the time limit");
     const Case cases[] = {
-        {"never accepted", [this] { setHttpFaults([](sim::HttpFaults &f) { f.noAccept = true; }); }, nameNotFound},
-        {"save page never answered",
-         [this] { setHttpFaults([](sim::HttpFaults &f) { f.acceptAndNeverAnswer = true; }); }, nameNotFound},
-        {"file never answered",
-         [this] {
-             // Stalls from the file request on: the server looks at its faults after reporting a request.
-             QObject::connect(&device(), &sim::SimulatedDevice::httpRequestReceived, &device(),
-                              [this](const sim::RecordedHttpRequest &request) {
-                                  if (request.target.endsWith("?save")) {
-                                      setHttpFaults([](sim::HttpFaults &f) { f.acceptAndNeverAnswer = true; });
-                                  }
-                              });
-         },
-         // Qt reports no sent request without a body, so the connect limit covers a silent GET.
-         QStringLiteral("TimeoutException: Connection timed out")},
+        {"answers after the connect time-out", [](sim::HttpFaults &f) { f.answerDelay = 200ms; }, false, {}},
+        {"never accepted", [](sim::HttpFaults &f) { f.noAccept = true; }, false, nameNotFound},
+        {"save page never answered", [](sim::HttpFaults &f) { f.acceptAndNeverAnswer = true; }, false, nameNotFound},
+        {"save page trickles", [](sim::HttpFaults &f) { f.trickleInterval = 20ms; }, false, nameNotFound},
+        {"file never answered", [](sim::HttpFaults &f) { f.acceptAndNeverAnswer = true; }, true, timedOut},
+        {"file trickles", [](sim::HttpFaults &f) { f.trickleInterval = 20ms; }, true, timedOut},
     };
+    const ks::MccfgOptions limits{{100ms, 400ms}, {}};
     for (const Case &c : cases) {
         device().setHttpFaults({});
-        c.stall();
+        const QMetaObject::Connection stall = QObject::connect(&device(), &sim::SimulatedDevice::httpRequestReceived,
+                                                               &device(), [&](const sim::RecordedHttpRequest &request) {
+                                                                   if (request.target.endsWith("?save")) {
+                                                                       setHttpFaults(c.fault);
+                                                                   }
+                                                               });
+        if (!c.fileOnly) {
+            setHttpFaults(c.fault);
+        }
         QElapsedTimer clock;
         clock.start();
-        EXPECT_EQ(failureText(mccfg_.dump(address(), fast)), c.expected) << c.name;
-        EXPECT_LT(clock.elapsed(), 1500) << c.name;
+        EXPECT_EQ(failureText(mccfg_.dump(address(), limits)), c.expected) << c.name;
+        EXPECT_LT(clock.elapsed(), 1000) << c.name;
+        QObject::disconnect(stall);
     }
+}
+
+TEST_F(MccfgDownload, AFileCutShortIsAFailureAndNeverAFile) {
+    for (const sim::BodyFraming framing : {sim::BodyFraming::contentLength, sim::BodyFraming::chunked}) {
+        device().setHttpFaults({});
+        QObject::connect(&device(), &sim::SimulatedDevice::httpRequestReceived, &device(),
+                         [&](const sim::RecordedHttpRequest &request) {
+                             if (request.target.endsWith("?save")) {
+                                 setHttpFaults([&](sim::HttpFaults &f) {
+                                     f.framing = framing;
+                                     f.cutBodyAfter = 50;
+                                 });
+                             }
+                         });
+        EXPECT_EQ(failureText(mccfg_.dump(address(), fast)),
+                  QStringLiteral("Exception: Bad HTTP answer: the connection closed before the end of the body"));
+        EXPECT_TRUE(messagesAt(ks::LogLevel::severe)
+                        .endsWith(QStringLiteral("Exception: Bad HTTP answer: the connection closed before the end "
+                                                 "of the body")));
+        EXPECT_FALSE(messagesAt(ks::LogLevel::info).last().startsWith(QStringLiteral("Cfg download successful")));
+        QObject::disconnect(&device(), &sim::SimulatedDevice::httpRequestReceived, &device(), nullptr);
+    }
+}
+
+TEST_F(MccfgDownload, DefaultTimeLimitsAreThoseOfAConfigurationFile) {
+    const ks::MccfgOptions options;
+    EXPECT_EQ(options.timeouts.connect, 5000ms);
+    EXPECT_EQ(options.timeouts.exchange, 60000ms);
 }
 
 TEST_F(MccfgDownload, FileShorterThanAHeaderFailsAfterItArrived) {
     device().setConfiguration("too short");
     EXPECT_THROW(runUntilDone(mccfg_.dump(address(), fast)), ks::RangeError);
-    EXPECT_EQ(messagesAt(ks::LogLevel::info).last(), sim::onBlock(QStringLiteral("Cfg download successful (127.0.1.10 (IPv4))")));
+    EXPECT_EQ(messagesAt(ks::LogLevel::info).last(),
+              sim::onBlock(QStringLiteral("Cfg download successful (127.0.1.10 (IPv4))")));
     EXPECT_TRUE(messagesAt(ks::LogLevel::severe).last().startsWith(QStringLiteral("RangeError: ")));
 }
 

@@ -14,7 +14,7 @@
 // One simulated device and an MCCFG whose logger keeps every record, FINE included.
 class MccfgTest : public SimulatedDeviceTest {
 protected:
-    static constexpr ks::HttpTimeouts fast{std::chrono::milliseconds(300), std::chrono::milliseconds(300)};
+    const ks::MccfgOptions fast{{std::chrono::milliseconds(300), std::chrono::milliseconds(300)}, {}};
 
     void SetUp() override {
         SimulatedDeviceTest::SetUp();
@@ -48,7 +48,7 @@ protected:
 
     ks::Logger &logger_ = ks::Logger::get(QStringLiteral("configtest"));
     std::vector<ks::LogRecord> records_;
-    ks::MCCFG mccfg_{&logger_};
+    ks::MCCFG mccfg_{logger_};
 
 private:
     ks::Subscription subscription_ =

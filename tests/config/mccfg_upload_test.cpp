@@ -54,6 +54,9 @@ TEST_F(MccfgUpload, SendsTheFormWithItsHeadersInTheirLetterCase) {
         EXPECT_EQ(head.count("\r\n" + line + "\r\n"), 1) << line.toStdString() << " in\n" << head.toStdString();
     }
     EXPECT_EQ(head.count("Content-Length"), 1);
+    // Those six and the Host that HTTP/1.1 demands, nothing else.
+    EXPECT_EQ(request.headers.size(), 7) << head.toStdString();
+    EXPECT_TRUE(request.header("Host"));
 }
 
 TEST_F(MccfgUpload, OnlyA302ThatLinksTheOkPageSucceedsAndItIsNeverFollowed) {
@@ -77,7 +80,8 @@ TEST_F(MccfgUpload, OnlyA302ThatLinksTheOkPageSucceedsAndItIsNeverFollowed) {
         EXPECT_EQ(requestedTargets(), QList<QByteArray>{"/upload.cgi"}) << c.name;
     }
     EXPECT_EQ(messagesAt(ks::LogLevel::warning), QStringList{"Exception: Unexpected status 200"});
-    EXPECT_EQ(messagesAt(ks::LogLevel::info).count(sim::onBlock(QStringLiteral("Upload successful (127.0.1.10 (IPv4))"))), 1);
+    EXPECT_EQ(
+        messagesAt(ks::LogLevel::info).count(sim::onBlock(QStringLiteral("Upload successful (127.0.1.10 (IPv4))"))), 1);
 }
 
 TEST_F(MccfgUpload, StalledDeviceFailsWithinItsLimits) {
@@ -91,7 +95,12 @@ TEST_F(MccfgUpload, StalledDeviceFailsWithinItsLimits) {
         {"never accepted", [](sim::HttpFaults &f) { f.noAccept = true; },
          QStringLiteral("TimeoutException: Connection timed out"), ks::LogLevel::fine},
         {"never answered", [](sim::HttpFaults &f) { f.acceptAndNeverAnswer = true; },
-         QStringLiteral("TimeoutException: No data within the read limit"), ks::LogLevel::warning},
+         QStringLiteral("TimeoutException: Answer not complete within the time limit"), ks::LogLevel::warning},
+        {"answer cut short", [](sim::HttpFaults &f) { f.cutBodyAfter = 5; },
+         QStringLiteral("Exception: Bad HTTP answer: the connection closed before the end of the body"),
+         ks::LogLevel::warning},
+        {"refused", [](sim::HttpFaults &f) { f.refuseConnections = true; },
+         QStringLiteral("Exception: Connection refused"), ks::LogLevel::warning},
     };
     for (const Case &c : cases) {
         device().setHttpFaults({});
@@ -103,6 +112,16 @@ TEST_F(MccfgUpload, StalledDeviceFailsWithinItsLimits) {
         EXPECT_LT(clock.elapsed(), 1500) << c.name;
         EXPECT_TRUE(messagesAt(c.level).contains(c.expected)) << c.name;
     }
+}
+
+TEST_F(MccfgUpload, ASlowAnswerWithinTheLimitIsTaken) {
+    setHttpFaults([](sim::HttpFaults &f) {
+        f.answerDelay = std::chrono::milliseconds(400);
+        f.framing = sim::BodyFraming::chunked;
+    });
+    const ks::MccfgOptions limits{{std::chrono::milliseconds(100), std::chrono::milliseconds(1500)}, {}};
+    EXPECT_EQ(failureText(mccfg_.upload(address(), ks::ConfigFile(settings), limits)), QString());
+    EXPECT_EQ(device().configuration(), settings);
 }
 
 } // namespace

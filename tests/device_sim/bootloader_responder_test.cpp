@@ -1,4 +1,6 @@
 #include "tools/device_sim/src/bootloader_codes.h"
+#include "tools/device_sim/src/bootloader_crc.h"
+#include "tools/device_sim/src/little_endian.h"
 #include "tools/device_sim/src/loopback_block.h"
 #include "tools/device_sim/src/firmware_image_builder.h"
 #include "tools/device_sim/src/simulated_device.h"
@@ -19,6 +21,13 @@ namespace {
 const QHostAddress deviceAddress{sim::onBlock(QStringLiteral("127.0.1.211"))};
 constexpr quint16 deviceSid = 0x5a17;
 constexpr int recordsPerFrame = 20;
+
+// The trailer as READ_PROGRAM_CRC carries it: the end field replaced by the program's length.
+QByteArray crcRequest(const QByteArray &trailer, quint32 length) {
+    QByteArray data = trailer.left(4);
+    sim::appendLe32(data, length);
+    return data + trailer.right(2);
+}
 
 QByteArray programData(const QByteArray &records) {
     QByteArray data(4, '\xFF');
@@ -144,7 +153,8 @@ TEST_F(BootloaderResponderTest, ProgrammedRecordsGiveTheTrailerCrc) {
         const QByteArray records = file.mid(record * 24, qMin(recordsPerFrame, 45 - record) * 24);
         EXPECT_EQ(statusOf(deviceSid, command::programFlash, programData(records)), status::ok);
     }
-    const std::optional<Answer> crc = client.ask(deviceSid, command::readProgramCrc, file.right(10));
+    const std::optional<Answer> crc =
+        client.ask(deviceSid, command::readProgramCrc, crcRequest(file.right(10), 45 * 24));
 
     ASSERT_TRUE(crc);
     EXPECT_EQ(crc->status, status::ok);
@@ -153,10 +163,39 @@ TEST_F(BootloaderResponderTest, ProgrammedRecordsGiveTheTrailerCrc) {
     EXPECT_TRUE(device.programmed());
 }
 
+TEST_F(BootloaderResponderTest, ProgramCrcRunsOverTheRequestedLengthWithErasedFlashBeyondTheRecords) {
+    const sim::FirmwareImageBuilder firmware = sim::FirmwareImageBuilder().records(2);
+    EXPECT_EQ(statusOf(deviceSid, command::eraseFlash), status::ok);
+    EXPECT_EQ(statusOf(deviceSid, command::programFlash, programData(firmware.recordBytes())), status::ok);
+    const auto crcOver = [&](quint32 length) {
+        return client.ask(deviceSid, command::readProgramCrc, crcRequest(firmware.trailer(), length));
+    };
+
+    EXPECT_EQ(crcOver(48)->data, firmware.trailer().right(2));
+    QByteArray longer;
+    sim::appendLe16(longer, sim::bootloaderCrc16(firmware.recordBytes() + QByteArray(256, '\xFF')));
+    EXPECT_EQ(crcOver(48 + 256)->data, longer);
+    EXPECT_NE(crcOver(24)->data, firmware.trailer().right(2));
+    EXPECT_EQ(crcOver(0x7FFFFFFF)->status, status::recordLengthError);
+    EXPECT_EQ(statusOf(deviceSid, command::readProgramCrc, firmware.trailer().left(9)), status::recordLengthError);
+}
+
+TEST_F(BootloaderResponderTest, ResetRunIsConfirmedBeforeTheRestartWhenAsked) {
+    sim::BootloaderFaults faults;
+    faults.answerResetRun = true;
+    device.setBootloaderFaults(faults);
+    device.setRestartDelay(200ms);
+
+    EXPECT_EQ(statusOf(deviceSid, command::resetRun), status::ok);
+    EXPECT_EQ(device.mode(), sim::DeviceMode::restarting);
+    EXPECT_TRUE(testing_support::waitUntil([this] { return device.mode() == sim::DeviceMode::application; }));
+}
+
 TEST_F(BootloaderResponderTest, WrongCrcFileDoesNotMatchAndBadRecordCountsAreRefused) {
     const sim::FirmwareImageBuilder firmware = sim::FirmwareImageBuilder().records(2).wrongCrc();
     EXPECT_EQ(statusOf(deviceSid, command::programFlash, programData(firmware.recordBytes())), status::ok);
-    const std::optional<Answer> crc = client.ask(deviceSid, command::readProgramCrc, firmware.trailer());
+    const std::optional<Answer> crc =
+        client.ask(deviceSid, command::readProgramCrc, crcRequest(firmware.trailer(), 48));
     ASSERT_TRUE(crc);
     EXPECT_NE(crc->data, firmware.trailer().right(2));
 

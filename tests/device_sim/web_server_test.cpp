@@ -3,6 +3,8 @@
 
 #include <QTcpSocket>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "wait_until.h"
@@ -92,6 +94,69 @@ TEST_F(WebServerTest, InfoPageCarriesTheConfigurationVersion) {
 
     EXPECT_TRUE(response.startsWith("HTTP/1.1 200 OK\r\n"));
     EXPECT_TRUE(response.contains("CfgVersion = \"4660\""));
+}
+
+TEST_F(WebServerTest, ARequestWithoutHostIsRefusedAndPathsAreMatchedDecoded) {
+    device.webServer().setRoute("GET", "/cfg/a b.htm", [](const sim::RecordedHttpRequest &) {
+        return sim::HttpResponse{200, {}, {}, "found"};
+    });
+    ASSERT_TRUE(client.connectToDevice());
+    client.write("GET /cfg/a%20b.htm?x HTTP/1.1\r\n\r\n");
+    EXPECT_TRUE(client.response().startsWith("HTTP/1.1 400 Bad Request\r\n"));
+
+    RawHttpClient withHost;
+    ASSERT_TRUE(withHost.connectToDevice());
+    withHost.write(sim::onBlock(QByteArray("GET /cfg/a%20b.htm?x HTTP/1.1\r\nHost: 127.0.1.203\r\n\r\n")));
+    EXPECT_TRUE(withHost.response().endsWith("\r\n\r\nfound"));
+}
+
+TEST_F(WebServerTest, FaultsShapeHowTheAnswerGoesOut) {
+    device.webServer().setRoute("GET", "/page", [](const sim::RecordedHttpRequest &) {
+        return sim::HttpResponse{200, {}, {}, "0123456789abcdefXYZ"};
+    });
+    const QByteArray request = sim::onBlock(QByteArray("GET /page HTTP/1.1\r\nHost: 127.0.1.203\r\n\r\n"));
+    const QByteArray head = "HTTP/1.1 200 OK\r\n";
+    struct Case {
+        const char *name;
+        std::function<void(sim::HttpFaults &)> fault;
+        QByteArray expected;
+    };
+    const Case cases[] = {
+        {"chunked", [](sim::HttpFaults &f) { f.framing = sim::BodyFraming::chunked; },
+         head + "Transfer-Encoding: chunked\r\nConnection: close\r\n\r\n"
+                "10;first\r\n0123456789abcdef\r\n3\r\nXYZ\r\n0\r\nX-Checksum: none\r\n\r\n"},
+        {"to the close", [](sim::HttpFaults &f) { f.framing = sim::BodyFraming::toClose; },
+         head + "Connection: close\r\n\r\n0123456789abcdefXYZ"},
+        {"cut short", [](sim::HttpFaults &f) { f.cutBodyAfter = 4; },
+         head + "Content-Length: 19\r\nConnection: close\r\n\r\n0123"},
+        {"not HTTP", [](sim::HttpFaults &f) { f.rawAnswer = "SSH-2.0-x\r\n"; }, "SSH-2.0-x\r\n"},
+        {"trickled", [](sim::HttpFaults &f) { f.trickleInterval = 1ms; },
+         head + "Content-Length: 19\r\nConnection: close\r\n\r\n0123456789abcdefXYZ"},
+    };
+    for (const Case &c : cases) {
+        sim::HttpFaults faults;
+        c.fault(faults);
+        device.setHttpFaults(faults);
+        RawHttpClient one;
+        ASSERT_TRUE(one.connectToDevice()) << c.name;
+        one.write(request);
+        EXPECT_EQ(one.response(), c.expected) << c.name;
+    }
+}
+
+TEST_F(WebServerTest, TrickledAndDelayedAnswersTakeTheirTime) {
+    sim::HttpFaults faults;
+    faults.answerDelay = 200ms;
+    faults.trickleInterval = 100ms;
+    faults.rawAnswer = "abc";
+    device.setHttpFaults(faults);
+    ASSERT_TRUE(client.connectToDevice());
+    client.write(sim::onBlock(QByteArray("GET / HTTP/1.1\r\nHost: 127.0.1.203\r\n\r\n")));
+
+    EXPECT_FALSE(waitUntil([this] { return client.socket().bytesAvailable() > 0; }, 150ms));
+    EXPECT_TRUE(waitUntil([this] { return client.socket().bytesAvailable() > 0; }, 200ms));
+    EXPECT_EQ(client.socket().read(3), "a");
+    EXPECT_EQ(client.response(), "bc");
 }
 
 TEST_F(WebServerTest, RefusingDeviceRefusesConnectionsUntilTheFaultIsCleared) {

@@ -29,7 +29,7 @@ ks::LoaderTimings fastTimings() {
     ks::LoaderTimings timings;
     timings.mcfwu = testing_support::fastBootloaderTimings();
     timings.bootInfoTimeout = 20ms;
-    timings.http = ks::HttpTimeouts{300ms, 300ms};
+    timings.http = ks::HttpTimeouts{25ms, 300ms};
     return timings;
 }
 

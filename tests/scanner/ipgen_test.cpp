@@ -63,4 +63,16 @@ TEST(IpGenerator, RefusesAnEndBelowTheStartAndTextsThatAreNoIpv4Address) {
     }
 }
 
+TEST(IpGenerator, OctetsAreDecimalSoALeadingZeroIsRefusedNeverReadAsOctal) {
+    try {
+        ks::IPGenerator(QStringLiteral("010.0.0.1"), QStringLiteral("010.0.0.9"));
+        FAIL() << "a range from 8.0.0.1 was accepted";
+    } catch (const ks::ArgumentError &error) {
+        EXPECT_EQ(error.message(), QStringLiteral("Invalid internet address 010.0.0.1"));
+    }
+    EXPECT_THROW(ks::IPGenerator(QStringLiteral("10.0.0.1"), QStringLiteral("10.0.0.09")), ks::ArgumentError);
+    EXPECT_EQ(ks::IPGenerator(QStringLiteral("10.0.0.0"), QStringLiteral("10.0.0.2")).ipList().last(),
+              QHostAddress(QStringLiteral("10.0.0.2")));
+}
+
 } // namespace

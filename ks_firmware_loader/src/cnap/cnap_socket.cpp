@@ -90,7 +90,8 @@ QCoro::Task<KSDevicePtr> CNAPSocket::getDevice(CnapTimeouts timeouts) {
 }
 
 QCoro::Task<CNAPCfg> CNAPSocket::getDeviceFromWebScrub(HttpTimeouts timeouts) {
-    co_return CNAPCfg::fromWebScrub(co_await DeviceHttpMethods::getConfigVersionFromInfoPage(address_, timeouts));
+    const HttpRequestOptions options{timeouts, {}};
+    co_return CNAPCfg::fromWebScrub(co_await DeviceHttpMethods::getConfigVersionFromInfoPage(address_, options));
 }
 
 QCoro::Task<KSDevicePtr> CNAPSocket::getBootloaderDevice(std::chrono::milliseconds timeout) {

@@ -1,11 +1,11 @@
 #include "ks_firmware_loader/src/config/mccfg.h"
 
-#include "ks_firmware_loader/src/text/address_text.h"
-#include "ks_firmware_loader/src/http/device_url.h"
-#include "ks_firmware_loader/src/logging/local_timestamp.h"
-#include "ks_firmware_loader/src/http/multipart_form.h"
 #include "ks_firmware_loader/src/config/save_page.h"
+#include "ks_firmware_loader/src/http/device_url.h"
+#include "ks_firmware_loader/src/http/multipart_form.h"
 #include "ks_firmware_loader/src/http/uri_logging_hook.h"
+#include "ks_firmware_loader/src/logging/local_timestamp.h"
+#include "ks_firmware_loader/src/text/address_text.h"
 
 namespace ks {
 
@@ -19,6 +19,8 @@ const QByteArray kUploadOkLink = "/cfg/uploadok.htm";
 const QByteArray kClientName = "ktw";
 constexpr int kMaxRedirects = 5;
 constexpr int kUploadAnsweredStatus = 302;
+
+HttpRequestOptions requestOptions(const MccfgOptions &options) { return {options.timeouts, options.cancel}; }
 
 void allowDownload(HttpClient &client) {
     client.setRedirectLimit(kMaxRedirects);
@@ -44,50 +46,48 @@ HttpHeaders uploadHeaders(const MultipartForm &form, const QByteArray &body) {
 
 } // namespace
 
-MCCFG::MCCFG(Logger *logger) : logger_(logger), hook_(uriLoggingHook(logger)) {}
+MCCFG::MCCFG(Logger &logger) : logger_(&logger), hook_(uriLoggingHook(logger)) {}
 
-void MCCFG::log(LogLevel level, const QString &message) const {
-    if (logger_) {
-        logger_->log(level, message);
-    }
-}
-
-QCoro::Task<ConfigFile> MCCFG::dump(QHostAddress address, HttpTimeouts timeouts) const {
+QCoro::Task<ConfigFile> MCCFG::dump(QHostAddress address, MccfgOptions options) const {
     try {
-        ConfigFile file = co_await download(address, timeouts);
+        ConfigFile file = co_await download(address, options);
         co_return file;
+    } catch (const CancelledException &) {
+        throw;
     } catch (const Exception &error) {
-        log(LogLevel::severe, error.toString());
+        logger_->severe(error.toString());
         throw;
     } catch (const ProgrammingError &error) {
-        log(LogLevel::severe, error.toString());
+        logger_->severe(error.toString());
         throw;
     }
 }
 
-QCoro::Task<ConfigFile> MCCFG::download(QHostAddress address, HttpTimeouts timeouts) const {
-    const QString name = co_await getFilename(address, timeouts);
-    QUrl url = deviceUrl(address, u'/' + name);
+QCoro::Task<ConfigFile> MCCFG::download(QHostAddress address, MccfgOptions options) const {
+    const QString name = co_await getFilename(address, options);
+    QUrl url = deviceFileUrl(address, name);
     url.setQuery(kSaveQuery);
-    log(LogLevel::info, QStringLiteral("Requesting ") + deviceUrlText(url));
+    logger_->info(QStringLiteral("Requesting ") + deviceUrlText(url));
 
-    HttpClient client(timeouts);
+    HttpClient client(requestOptions(options));
     allowDownload(client);
     client.setHook(hook_);
-    HttpRequest request{"GET", url, {}, {}};
-    const HttpResponse response = co_await client.send(std::move(request));
-    log(LogLevel::info, QStringLiteral("Cfg download successful (%1)").arg(describeAddress(address)));
+    const HttpRequest request{"GET", url, {}, {}};
+    const HttpResponse response = co_await client.send(request);
+    logger_->info(QStringLiteral("Cfg download successful (%1)").arg(describeAddress(address)));
     co_return ConfigFile(response.body);
 }
 
-QCoro::Task<QString> MCCFG::getFilename(QHostAddress address, HttpTimeouts timeouts) {
+QCoro::Task<QString> MCCFG::getFilename(QHostAddress address, MccfgOptions options) {
     std::optional<QString> name;
     try {
-        HttpClient client(timeouts);
+        HttpClient client(requestOptions(options));
         allowDownload(client);
-        HttpRequest request{"GET", deviceUrl(address, kSavePagePath), {}, {}};
-        const HttpResponse response = co_await client.send(std::move(request));
+        const HttpRequest request{"GET", deviceUrl(address, kSavePagePath), {}, {}};
+        const HttpResponse response = co_await client.send(request);
         name = fileNameOnSavePage(QString::fromLatin1(response.body));
+    } catch (const CancelledException &) {
+        throw;
     } catch (const Exception &) {
         name.reset();
     }
@@ -97,36 +97,39 @@ QCoro::Task<QString> MCCFG::getFilename(QHostAddress address, HttpTimeouts timeo
     co_return *name;
 }
 
-QCoro::Task<> MCCFG::upload(QHostAddress address, ConfigFile file, HttpTimeouts timeouts) const {
-    const HttpResponse response = co_await post(address, std::move(file), timeouts);
-    log(LogLevel::config, QString::fromUtf8(response.body));
+QCoro::Task<> MCCFG::upload(QHostAddress address, ConfigFile file, MccfgOptions options) const {
+    const HttpResponse response = co_await post(address, file, options);
+    logger_->config(QString::fromUtf8(response.body));
     if (!response.body.contains(kUploadOkLink)) {
         throw Exception(QStringLiteral("Upload failed"));
     }
-    log(LogLevel::info, QStringLiteral("Upload successful (%1)").arg(describeAddress(address)));
+    logger_->info(QStringLiteral("Upload successful (%1)").arg(describeAddress(address)));
 }
 
-QCoro::Task<HttpResponse> MCCFG::post(QHostAddress address, ConfigFile file, HttpTimeouts timeouts) const {
-    HttpClient client(timeouts);
+QCoro::Task<HttpResponse> MCCFG::post(QHostAddress address, ConfigFile file, MccfgOptions options) const {
+    HttpClient client(requestOptions(options));
     client.setAcceptedStatus([](int status) { return status == kUploadAnsweredStatus; });
     client.setHook(hook_);
     const MultipartForm form = createFormData(file.bytes());
     const QByteArray body = form.body();
-    log(LogLevel::info, QStringLiteral("Uploading cfg to device on %1").arg(describeAddress(address)));
-    HttpRequest request{"POST", deviceUrl(address, kUploadPath), uploadHeaders(form, body), body};
+    logger_->info(QStringLiteral("Uploading cfg to device on %1").arg(describeAddress(address)));
+    const HttpRequest request{"POST", deviceUrl(address, kUploadPath), uploadHeaders(form, body), body};
     try {
-        co_return co_await client.send(std::move(request));
+        co_return co_await client.send(request);
     } catch (const HttpConnectTimeoutError &error) {
-        log(LogLevel::fine, error.toString());
+        logger_->fine(error.toString());
         throw;
     } catch (const HttpTimeoutError &error) {
-        log(LogLevel::warning, error.toString());
+        logger_->warning(error.toString());
         throw;
     } catch (const HttpSocketError &error) {
-        log(LogLevel::warning, error.toString());
+        logger_->warning(error.toString());
+        throw;
+    } catch (const HttpProtocolError &error) {
+        logger_->warning(error.toString());
         throw;
     } catch (const HttpStatusError &error) {
-        log(LogLevel::warning, error.toString());
+        logger_->warning(error.toString());
         throw;
     }
 }

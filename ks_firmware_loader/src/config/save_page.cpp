@@ -2,6 +2,8 @@
 
 #include "ks_firmware_loader/src/text/ecma_regex.h"
 
+#include <QStringList>
+
 #include <algorithm>
 
 namespace ks {
@@ -10,23 +12,29 @@ namespace {
 
 // Greedy: the name runs to the last "?" of its line.
 const QString kFileNamePattern = QStringLiteral(R"re(\(\'\/(.*)\?)re");
-const QString kForbiddenCharacters = QStringLiteral("/?#@\\");
+const QString kForbiddenCharacters = QStringLiteral("?#@\\");
 
-bool isSafePathSegment(const QString &name) {
+bool isSafeSegment(const QString &segment) {
     const auto unsafe = [](QChar c) {
         return kForbiddenCharacters.contains(c) || c.category() == QChar::Other_Control;
     };
-    return !name.isEmpty() && !name.contains(QStringLiteral("..")) && std::none_of(name.begin(), name.end(), unsafe);
+    return !segment.isEmpty() && segment != u"." && segment != u".." &&
+           std::none_of(segment.begin(), segment.end(), unsafe);
 }
 
 } // namespace
 
 std::optional<QString> fileNameOnSavePage(const QString &page) {
     const QRegularExpressionMatch match = EcmaRegex(kFileNamePattern).match(page);
-    if (!match.hasMatch() || !isSafePathSegment(match.captured(1))) {
+    if (!match.hasMatch()) {
         return std::nullopt;
     }
-    return match.captured(1);
+    const QString name = match.captured(1);
+    const QStringList segments = name.split(u'/');
+    if (!std::all_of(segments.cbegin(), segments.cend(), isSafeSegment)) {
+        return std::nullopt;
+    }
+    return name;
 }
 
 } // namespace ks

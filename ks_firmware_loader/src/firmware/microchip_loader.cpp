@@ -121,6 +121,10 @@ QCoro::Task<MicrochipUpdateStep> MicrochipLoader::Run::updateTarget(const QStrin
 }
 
 void MicrochipLoader::Run::checkFirmwareFiles(const QHostAddress &ip) const {
+    // With nothing to write, the trigger would only leave the device waiting in its bootloader.
+    if (archive->fwFiles().isEmpty()) {
+        throw LoaderException(QStringLiteral("Firmware archive holds no firmware files"), ip);
+    }
     for (const auto &[name, firmware] : archive->fwFiles()) {
         if (firmware.size() < MCFWU::kRecordSize) {
             throw LoaderException(QStringLiteral("Firmware file %1 is shorter than one record").arg(name), ip);
@@ -137,7 +141,8 @@ QCoro::Task<> MicrochipLoader::Run::updateSingleTarget(MCFWU &mcfwu) {
     const std::function<void(int)> onAttempt = [this, ip](int attemptsLeft) {
         emitStatus(ip, MicrochipUpdateStep::waiting, attemptsLeft);
     };
-    const bool online = co_await DeviceHttpMethods::isOnline(ip, onAttempt, timings.onlineAttempts, timings.http);
+    const OnlineProbeOptions probe{onAttempt, timings.onlineAttempts, {timings.http, job->token()}};
+    const bool online = co_await DeviceHttpMethods::isOnline(ip, probe);
     if (!online) {
         throw LoaderException(QStringLiteral("Target failed to come back online after update"), ip);
     }
@@ -148,8 +153,11 @@ QCoro::Task<> MicrochipLoader::Run::updateAllBinaries(MCFWU &mcfwu) {
     logger.info(QStringLiteral("Starting update of device with address ") + ip.toString());
     emitStatus(ip, MicrochipUpdateStep::waiting);
     bool triggered = true;
+    const HttpRequestOptions trigger{timings.http, job->token()};
     try {
-        co_await DeviceHttpMethods::triggerBootloader(ip, accessValue, timings.http);
+        co_await DeviceHttpMethods::triggerBootloader(ip, accessValue, trigger);
+    } catch (const CancelledException &) {
+        throw;
     } catch (const Exception &) {
         triggered = false;
     }

@@ -1,10 +1,13 @@
 #include "ks_firmware_loader/src/http/http_methods.h"
 
+#include "ks_firmware_loader/src/async/sleep.h"
 #include "ks_firmware_loader/src/http/device_url.h"
 #include "ks_firmware_loader/src/text/ecma_regex.h"
 #include "ks_firmware_loader/src/text/parse_integer.h"
 
 #include <QStringDecoder>
+
+#include <algorithm>
 
 namespace ks {
 
@@ -14,8 +17,12 @@ const QByteArray kTriggerPath = "/update.cgi";
 const QByteArray kTriggerBodyPrefix = "BLFirmwareEnableUpdate=1&enablefw=on&BLFirmwareUpdateKey=";
 const QByteArray kTriggerConfirmedLocation = "/cfg/resetbl.htm";
 constexpr int kTriggerConfirmedStatus = 302;
+constexpr int kOnlineStatus = 200;
+constexpr int kInfoPageStatus = 200;
 const QString kInfoPagePath = QStringLiteral("/cfg/info.htm");
 const QString kCfgVersionPattern = QStringLiteral(R"re(CfgVersion\s*=\s*"(.*?)")re");
+
+using Clock = std::chrono::steady_clock;
 
 QString utf8Text(const QByteArray &body) {
     QStringDecoder decoder(QStringDecoder::Utf8);
@@ -26,22 +33,49 @@ QString utf8Text(const QByteArray &body) {
     return text;
 }
 
+// The probe's answer, or none when the device was not reached and another attempt may follow.
+QCoro::Task<std::optional<bool>> probeOnce(HttpRequest request, HttpRequestOptions options) {
+    HttpClient client(options);
+    try {
+        const HttpResponse response = co_await client.send(request);
+        co_return response.status == kOnlineStatus;
+    } catch (const CancelledException &) {
+        throw;
+    } catch (const HttpTimeoutError &) {
+        co_return std::nullopt;
+    } catch (const HttpSocketError &) {
+        // Refused or reset while it restarts.
+        co_return std::nullopt;
+    } catch (const Exception &) {
+        co_return false;
+    }
+}
+
+// What is left of an attempt's time; nothing once it has run out.
+std::chrono::milliseconds restOf(Clock::time_point attemptEnd) {
+    return std::max(std::chrono::ceil<std::chrono::milliseconds>(attemptEnd - Clock::now()),
+                    std::chrono::milliseconds(0));
+}
+
 } // namespace
 
-QCoro::Task<> DeviceHttpMethods::triggerBootloader(QHostAddress address, QString accessValue, HttpTimeouts timeouts) {
+QCoro::Task<> DeviceHttpMethods::triggerBootloader(QHostAddress address, QString accessValue,
+                                                   HttpRequestOptions options) {
     const QByteArray body = kTriggerBodyPrefix + accessValue.toUtf8();
-    HttpRequest request{"POST",
-                        deviceUrl(address, QString::fromLatin1(kTriggerPath)),
-                        {{"Host", address.toString().toLatin1()},
-                         {"Content-Type", "application/x-www-form-urlencoded"},
-                         {"Content-Length", QByteArray::number(body.size())}},
-                        body};
+    const HttpRequest request{"POST",
+                              deviceUrl(address, QString::fromLatin1(kTriggerPath)),
+                              {{"Host", address.toString().toLatin1()},
+                               {"Content-Type", "application/x-www-form-urlencoded"},
+                               {"Content-Length", QByteArray::number(body.size())}},
+                              body};
     bool confirmed = false;
     try {
-        HttpClient client(timeouts);
-        const HttpResponse response = co_await client.send(std::move(request));
+        HttpClient client(options);
+        const HttpResponse response = co_await client.send(request);
         confirmed = response.status == kTriggerConfirmedStatus &&
                     response.header("location") == std::optional<QByteArray>(kTriggerConfirmedLocation);
+    } catch (const CancelledException &) {
+        throw;
     } catch (const Exception &) {
         confirmed = false;
     }
@@ -50,32 +84,30 @@ QCoro::Task<> DeviceHttpMethods::triggerBootloader(QHostAddress address, QString
     }
 }
 
-QCoro::Task<bool> DeviceHttpMethods::isOnline(QHostAddress address, std::function<void(int)> attemptCallback,
-                                              int attempts, HttpTimeouts timeouts) {
-    for (int attemptsLeft = attempts; attemptsLeft > 0; --attemptsLeft) {
-        attemptCallback(attemptsLeft);
-        try {
-            HttpClient client(timeouts);
-            HttpRequest request{"GET", deviceUrl(address, QStringLiteral("/")), {}, {}};
-            const HttpResponse response = co_await client.send(std::move(request));
-            co_return response.status == 200;
-        } catch (const HttpTimeoutError &) {
-            // Not reached yet: the next attempt follows at once.
-        } catch (const HttpSocketError &) {
-            // Refused or reset while it restarts: the next attempt follows at once.
-        } catch (const Exception &) {
-            co_return false;
+QCoro::Task<bool> DeviceHttpMethods::isOnline(QHostAddress address, OnlineProbeOptions options) {
+    const HttpRequest request{"GET", deviceUrl(address, QStringLiteral("/")), {}, {}};
+    for (int attemptsLeft = options.attempts; attemptsLeft > 0; --attemptsLeft) {
+        if (options.onAttempt) {
+            options.onAttempt(attemptsLeft);
         }
+        // A refusal comes back at once; each attempt still takes its whole connect time-out.
+        const Clock::time_point attemptEnd = Clock::now() + options.request.timeouts.connect;
+        const std::optional<bool> answer = co_await probeOnce(request, options.request);
+        if (answer) {
+            co_return *answer;
+        }
+        const std::chrono::milliseconds rest = restOf(attemptEnd);
+        co_await sleepFor(rest, options.request.cancel, Qt::PreciseTimer);
     }
     co_return false;
 }
 
 QCoro::Task<std::optional<qint64>> DeviceHttpMethods::getConfigVersionFromInfoPage(QHostAddress address,
-                                                                                   HttpTimeouts timeouts) {
-    HttpClient client(timeouts);
-    HttpRequest request{"GET", deviceUrl(address, kInfoPagePath), {}, {}};
-    const HttpResponse response = co_await client.send(std::move(request));
-    if (response.status != 200) {
+                                                                                   HttpRequestOptions options) {
+    HttpClient client(options);
+    const HttpRequest request{"GET", deviceUrl(address, kInfoPagePath), {}, {}};
+    const HttpResponse response = co_await client.send(request);
+    if (response.status != kInfoPageStatus) {
         throw Exception(QStringLiteral("response code: %1 received from %2")
                             .arg(QString::number(response.status), address.toString()));
     }

@@ -10,27 +10,37 @@
 
 namespace ks {
 
+// The settings of the online probe; name them before the call.
+struct OnlineProbeOptions {
+    static constexpr int kAttempts = 40;
+
+    // Called before every attempt with the attempts left, from attempts down to 1.
+    std::function<void(int)> onAttempt;
+    int attempts = kAttempts;
+    // The connect time-out is also the shortest time an attempt takes.
+    HttpRequestOptions request;
+};
+
 // The device library's requests to a device's own web server on port 80. Each call has its
-// own client and closes it when it ends.
+// own client and closes it when it ends. Cancelling a call's token fails it with
+// CancelledException.
 class DeviceHttpMethods {
 public:
-    static constexpr int kOnlineAttempts = 40;
-
     // Switches the device into its network bootloader; fails with "Cannot reach device"
     // unless the device confirms with 302 to "/cfg/resetbl.htm". The access value is a secret:
     // it goes into the request body and nowhere else.
-    static QCoro::Task<> triggerBootloader(QHostAddress address, QString accessValue, HttpTimeouts timeouts = {});
+    static QCoro::Task<> triggerBootloader(QHostAddress address, QString accessValue, HttpRequestOptions options);
 
-    // True once GET / answers 200. Another status ends the probe with false at once; only
-    // time-outs and connection errors lead to another attempt. attemptCallback gets the
-    // attempts left before each attempt. Never fails.
-    static QCoro::Task<bool> isOnline(QHostAddress address, std::function<void(int)> attemptCallback,
-                                      int attempts = kOnlineAttempts, HttpTimeouts timeouts = {});
+    // True once GET / answers 200; another status, or an answer that is not HTTP, ends the
+    // probe with false at once. Only time-outs and connection errors lead to another attempt,
+    // and an attempt that fails sooner waits out its connect time-out first, so a device that
+    // refuses connections while it restarts has the whole span of the attempts to come back.
+    static QCoro::Task<bool> isOnline(QHostAddress address, OnlineProbeOptions options);
 
     // The CfgVersion of the information page, or none when it has none or it does not parse.
     // Fails with "response code: <status> received from <address>" for a status other than 200.
     static QCoro::Task<std::optional<qint64>> getConfigVersionFromInfoPage(QHostAddress address,
-                                                                           HttpTimeouts timeouts = {});
+                                                                           HttpRequestOptions options);
 };
 
 } // namespace ks

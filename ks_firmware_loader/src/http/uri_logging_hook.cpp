@@ -10,27 +10,26 @@ namespace {
 
 QString uriLine(const QUrl &uri) { return QStringLiteral("uri: ") + deviceUrlText(uri); }
 
-void logLines(Logger *logger, const QStringList &lines) { logger->fine(lines.join(u'\n') + u'\n'); }
+void logLines(Logger &logger, const QStringList &lines) { logger.fine(lines.join(u'\n') + u'\n'); }
 
 } // namespace
 
-HttpHook uriLoggingHook(Logger *logger) {
-    if (!logger) {
-        return {};
-    }
+// Loggers live for the whole run, so the hook may keep its address.
+HttpHook uriLoggingHook(Logger &logger) {
+    Logger *const target = &logger;
     return HttpHook{
-        [logger](const QUrl &uri) {
-            logLines(logger, {QStringLiteral("HTTP request"), uriLine(uri)});
+        [target](const QUrl &uri) {
+            logLines(*target, {QStringLiteral("HTTP request"), uriLine(uri)});
         },
-        [logger](const QUrl &uri) {
-            logLines(logger, {QStringLiteral("HTTP response"), uriLine(uri)});
+        [target](const QUrl &uri) {
+            logLines(*target, {QStringLiteral("HTTP response"), uriLine(uri)});
         },
-        [logger](const QUrl &uri, const Exception &error) {
+        [target](const QUrl &uri, const Exception &error) {
             QStringList lines{QStringLiteral("HTTP error"), uriLine(uri), error.toString()};
             if (const auto *status = dynamic_cast<const HttpStatusError *>(&error)) {
                 lines.append(uriLine(status->responseUrl()));
             }
-            logLines(logger, lines);
+            logLines(*target, lines);
         },
     };
 }

@@ -7,7 +7,7 @@ namespace ks {
 
 // Logs each request, response and failure of a client at FINE: a heading line, "uri: " lines,
 // for a failure its text form, then an empty line; never headers or bodies, which may hold a
-// device's secrets. Does nothing without a logger.
-HttpHook uriLoggingHook(Logger *logger);
+// device's secrets.
+HttpHook uriLoggingHook(Logger &logger);
 
 } // namespace ks

@@ -70,8 +70,9 @@ quint64 fromLittleEndian(const QByteArray &bytes) {
     return v;
 }
 
+// A NUL inside would end the field early on the other side.
 QByteArray encodeString(const QString &text) {
-    if (!latin1::isLatin1(text)) {
+    if (!latin1::isLatin1(text) || text.contains(QChar(u'\0'))) {
         fail("Invalid value range", MDT::string);
     }
     return latin1::encode(text) + '\0';

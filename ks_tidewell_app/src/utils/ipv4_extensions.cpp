@@ -1,6 +1,7 @@
-#include "ipv4_extensions.h"
+#include "ks_tidewell_app/src/utils/ipv4_extensions.h"
 
 #include "ks_firmware_loader/src/async/exceptions.h"
+#include "ks_firmware_loader/src/text/ipv4_text.h"
 
 namespace tidewell {
 
@@ -13,6 +14,14 @@ quint32 InternetAddressExtension::toInt(const QHostAddress &address) {
         throw ks::ArgumentError(QStringLiteral("Not an IPv4 address: ") + address.toString());
     }
     return value;
+}
+
+std::optional<QHostAddress> StringExtension::tryToIPv4(const QString &text) {
+    try {
+        return ks::parseIPv4(text);
+    } catch (const ks::ArgumentError &) {
+        return std::nullopt;
+    }
 }
 
 } // namespace tidewell

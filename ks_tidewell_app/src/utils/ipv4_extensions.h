@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QHostAddress>
+#include <QString>
+
+#include <optional>
 
 namespace tidewell {
 
@@ -14,5 +17,12 @@ namespace InternetAddressExtension {
 // Fails with ArgumentError for an address that is not IPv4.
 quint32 toInt(const QHostAddress &address);
 } // namespace InternetAddressExtension
+
+// Address texts typed by the user, such as a school's range.
+namespace StringExtension {
+// The address of four dotted decimal octets; none for any other text, also for an octet with a
+// leading zero, which is never read as octal ("010.0.0.1" is not 8.0.0.1).
+std::optional<QHostAddress> tryToIPv4(const QString &text);
+} // namespace StringExtension
 
 } // namespace tidewell

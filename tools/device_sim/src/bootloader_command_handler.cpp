@@ -12,6 +12,10 @@ namespace {
 constexpr quint8 reservingMajorVersion = 2;
 constexpr int programPrefixSize = 6;
 const QByteArray programMarker(4, '\xFF');
+constexpr qsizetype crcRequestSize = 10;
+constexpr qsizetype crcRequestLengthAt = 4;
+constexpr quint32 flashCapacity = 8 * 1024 * 1024;
+constexpr char erasedByte = '\xFF';
 
 BootloaderAnswer statusOnly(const BootloaderRequest &request, quint8 status) {
     BootloaderAnswer answer;
@@ -63,11 +67,7 @@ BootloaderAnswer BootloaderCommandHandler::execute(const BootloaderRequest &requ
         programmed_ = false;
         return statusOnly(request, BootloaderStatus::ok);
     case BootloaderCommand::programFlash: return programFlash(request);
-    case BootloaderCommand::readProgramCrc: {
-        BootloaderAnswer answer = statusOnly(request, BootloaderStatus::ok);
-        appendLe16(answer.data, bootloaderCrc16(flash_));
-        return answer;
-    }
+    case BootloaderCommand::readProgramCrc: return readProgramCrc(request);
     default: return statusOnly(request, BootloaderStatus::badCommand);
     }
 }
@@ -82,6 +82,24 @@ BootloaderAnswer BootloaderCommandHandler::programFlash(const BootloaderRequest 
     flash_.append(request.data.sliced(programPrefixSize));
     programmed_ = true;
     return statusOnly(request, BootloaderStatus::ok);
+}
+
+// The data is a file's trailer whose end field holds the program's length instead: start LE32,
+// length LE32, CRC LE16. The image begins at the start address, and what lies beyond the
+// programmed bytes reads as erased flash, so a wrong length gives another CRC.
+BootloaderAnswer BootloaderCommandHandler::readProgramCrc(const BootloaderRequest &request) const {
+    if (request.data.size() != crcRequestSize) {
+        return statusOnly(request, BootloaderStatus::recordLengthError);
+    }
+    const quint32 length = readLe32(request.data, crcRequestLengthAt);
+    if (length > flashCapacity) {
+        return statusOnly(request, BootloaderStatus::recordLengthError);
+    }
+    QByteArray region = flash_.left(length);
+    region.append(QByteArray(qsizetype{length} - region.size(), erasedByte));
+    BootloaderAnswer answer = statusOnly(request, BootloaderStatus::ok);
+    appendLe16(answer.data, bootloaderCrc16(region));
+    return answer;
 }
 
 bool BootloaderCommandHandler::needsReservation() const {

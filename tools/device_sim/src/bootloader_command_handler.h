@@ -36,6 +36,7 @@ public:
 private:
     BootloaderAnswer execute(const BootloaderRequest &request);
     BootloaderAnswer programFlash(const BootloaderRequest &request);
+    BootloaderAnswer readProgramCrc(const BootloaderRequest &request) const;
     bool needsReservation() const;
 
     QHostAddress address_;

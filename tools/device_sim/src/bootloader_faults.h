@@ -31,6 +31,8 @@ struct BootloaderFaults {
     std::optional<int> dieAfterProgramFrames;
     // Carries requests out but answers with bytes that are not a frame.
     bool malformedFrames = false;
+    // Confirms RESET_RUN before it restarts, as some devices do, instead of restarting silently.
+    bool answerResetRun = false;
 
     BootloaderCommandFaults forCommand(quint8 command) const { return commands.value(command); }
 };

@@ -51,6 +51,9 @@ void BootloaderResponder::respond(const BootloaderRequest &request) {
     if (outcome.answer) {
         answer(*outcome.answer, request);
     }
+    if (outcome.resetRun && faults_.answerResetRun) {
+        answer(BootloaderAnswer{request.command, BootloaderStatus::ok, {}}, request);
+    }
     if (outcome.resetRun) {
         emit resetRunReceived();
     }

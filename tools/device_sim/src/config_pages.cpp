@@ -2,8 +2,6 @@
 
 #include "tools/device_sim/src/multipart_form_parser.h"
 
-#include <QUrl>
-
 #include <algorithm>
 
 namespace sim {
@@ -23,7 +21,8 @@ HttpResponse html(int status, const QString &body) {
     return HttpResponse{status, {}, {{"Content-Type", "text/html; charset=utf-8"}}, body.toUtf8()};
 }
 
-QByteArray filePath(const QString &name) { return "/" + QUrl::toPercentEncoding(name); }
+// As the route table keys it: decoded; a "/" in the name is a folder.
+QByteArray filePath(const QString &name) { return "/" + name.toUtf8(); }
 
 } // namespace
 

@@ -1,13 +1,22 @@
 #pragma once
 
 #include "tools/device_sim/src/http_request_parser.h"
-#include "tools/device_sim/src/http_response.h"
 #include "tools/device_sim/src/recorded_http_request.h"
 
+#include <QByteArray>
 #include <QObject>
 #include <QTcpSocket>
 
+#include <chrono>
+
 namespace sim {
+
+// When and how fast an answer goes out.
+struct AnswerPacing {
+    std::chrono::milliseconds delay{0};
+    // Zero: all at once; otherwise one byte per interval.
+    std::chrono::milliseconds byteInterval{0};
+};
 
 // One accepted TCP connection of a simulated web server: reads one request, answers it at most
 // once and closes. It deletes itself when the peer is gone.
@@ -18,16 +27,20 @@ public:
     // Takes ownership of the socket.
     HttpConnection(QTcpSocket *socket, QObject *parent);
 
-    void respond(const HttpResponse &response);
+    // Writes the bytes as paced, then closes the connection.
+    void answer(const QByteArray &bytes, AnswerPacing pacing);
 
 signals:
     void requestReceived(sim::HttpConnection *connection, const sim::RecordedHttpRequest &request);
 
 private:
     void readAvailable();
+    void writePending();
 
     QTcpSocket *socket_;
     HttpRequestParser parser_;
+    QByteArray pending_;
+    std::chrono::milliseconds byteInterval_{0};
 };
 
 } // namespace sim

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "tools/device_sim/src/body_framing.h"
+
 #include <QByteArray>
 
+#include <chrono>
 #include <optional>
 
 namespace sim {
@@ -18,6 +21,15 @@ struct HttpFaults {
     std::optional<int> statusOverride;
     QByteArray triggerLocation = "/cfg/resetbl.htm";
     int triggerStatus = 302;
+    // Starts answering this long after the request has arrived.
+    std::chrono::milliseconds answerDelay{0};
+    // Writes the answer one byte at a time, this far apart; zero writes it at once.
+    std::chrono::milliseconds trickleInterval{0};
+    // Closes the connection after this many bytes of the framed body, whatever the head announced.
+    std::optional<int> cutBodyAfter;
+    // Writes these bytes instead of an HTTP answer, then closes.
+    std::optional<QByteArray> rawAnswer;
+    BodyFraming framing = BodyFraming::contentLength;
 };
 
 } // namespace sim

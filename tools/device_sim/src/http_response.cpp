@@ -2,14 +2,38 @@
 
 namespace sim {
 
-QByteArray HttpResponse::serialize() const {
+namespace {
+
+// Small, so that even short pages go out in several chunks.
+constexpr qsizetype chunkSize = 16;
+constexpr int hexBase = 16;
+
+} // namespace
+
+QByteArray HttpResponse::head(BodyFraming framing) const {
     QByteArray bytes =
         "HTTP/1.1 " + QByteArray::number(status) + ' ' + (reason.isEmpty() ? reasonFor(status) : reason) + "\r\n";
     for (const auto &[name, value] : headers) {
         bytes += name + ": " + value + "\r\n";
     }
-    bytes += "Content-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n";
-    return bytes + body;
+    switch (framing) {
+    case BodyFraming::contentLength: bytes += "Content-Length: " + QByteArray::number(body.size()) + "\r\n"; break;
+    case BodyFraming::chunked: bytes += "Transfer-Encoding: chunked\r\n"; break;
+    case BodyFraming::toClose: break;
+    }
+    return bytes + "Connection: close\r\n\r\n";
+}
+
+QByteArray HttpResponse::framedBody(BodyFraming framing) const {
+    if (framing != BodyFraming::chunked) {
+        return body;
+    }
+    QByteArray bytes;
+    for (qsizetype at = 0; at < body.size(); at += chunkSize) {
+        const QByteArray chunk = body.mid(at, chunkSize);
+        bytes += QByteArray::number(chunk.size(), hexBase) + (at == 0 ? ";first" : "") + "\r\n" + chunk + "\r\n";
+    }
+    return bytes + "0\r\nX-Checksum: none\r\n\r\n";
 }
 
 QByteArray HttpResponse::reasonFor(int status) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tools/device_sim/src/body_framing.h"
+
 #include <QByteArray>
 #include <QList>
 
@@ -16,8 +18,15 @@ struct HttpResponse {
     QList<std::pair<QByteArray, QByteArray>> headers;
     QByteArray body;
 
-    // The bytes on the wire, with Content-Length and "Connection: close" added.
-    QByteArray serialize() const;
+    // Status line and headers, with the framing's header and "Connection: close" added, up to
+    // and including the blank line.
+    QByteArray head(BodyFraming framing = BodyFraming::contentLength) const;
+    // The body as the framing sends it.
+    QByteArray framedBody(BodyFraming framing = BodyFraming::contentLength) const;
+    // The bytes on the wire.
+    QByteArray serialize(BodyFraming framing = BodyFraming::contentLength) const {
+        return head(framing) + framedBody(framing);
+    }
     static QByteArray reasonFor(int status);
 };
 

@@ -20,4 +20,9 @@ inline quint16 readLe16(const QByteArray &bytes, qsizetype offset) {
                                 (static_cast<quint8>(bytes.at(offset + 1)) << 8));
 }
 
+// The caller makes sure that four bytes exist at offset.
+inline quint32 readLe32(const QByteArray &bytes, qsizetype offset) {
+    return readLe16(bytes, offset) | (quint32{readLe16(bytes, offset + 2)} << 16);
+}
+
 } // namespace sim

@@ -6,6 +6,7 @@ namespace sim {
 
 namespace {
 
+constexpr int badRequest = 400;
 constexpr int notFound = 404;
 
 } // namespace
@@ -85,13 +86,28 @@ void SimulatedWebServer::acceptPending() {
 void SimulatedWebServer::handle(HttpConnection *connection, const RecordedHttpRequest &request) {
     requests_.append(request);
     emit requestReceived(request);
-    if (!faults_.acceptAndNeverAnswer) {
-        connection->respond(responseTo(request));
+    if (faults_.acceptAndNeverAnswer) {
+        return;
     }
+    const AnswerPacing pacing{faults_.answerDelay, faults_.trickleInterval};
+    connection->answer(faults_.rawAnswer ? *faults_.rawAnswer : answerBytes(request), pacing);
+}
+
+QByteArray SimulatedWebServer::answerBytes(const RecordedHttpRequest &request) const {
+    const HttpResponse response = responseTo(request);
+    QByteArray body = response.framedBody(faults_.framing);
+    if (faults_.cutBodyAfter) {
+        body.truncate(*faults_.cutBodyAfter);
+    }
+    return response.head(faults_.framing) + body;
 }
 
 HttpResponse SimulatedWebServer::responseTo(const RecordedHttpRequest &request) const {
-    const auto route = routes_.constFind({request.method, request.path()});
+    // HTTP/1.1 servers may refuse a request without Host; this one does, so clients must send it.
+    if (!request.header("Host")) {
+        return HttpResponse{badRequest, {}, {}, {}};
+    }
+    const auto route = routes_.constFind({request.method, QByteArray::fromPercentEncoding(request.path())});
     HttpResponse response = route != routes_.cend() ? (*route)(request) : HttpResponse{notFound, {}, {}, {}};
     if (faults_.statusOverride) {
         response.status = *faults_.statusOverride;

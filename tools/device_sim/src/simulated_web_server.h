@@ -19,7 +19,8 @@
 namespace sim {
 
 // A small HTTP/1.1 server on TCP 80 of one device address: records every request and answers it
-// from a route table of method and path (without query); unknown routes get 404.
+// from a route table of method and decoded path (without query); unknown routes get 404, a
+// request without Host gets 400.
 class SimulatedWebServer : public QObject {
     Q_OBJECT
 
@@ -41,7 +42,7 @@ public:
     // application); open connections finish.
     void setAvailable(bool available);
 
-    // Replaces any handler of the same method and path.
+    // Replaces any handler of the same method and path, the path as decoded text.
     void setRoute(const QByteArray &method, const QByteArray &path, Handler handler);
 
     const QList<RecordedHttpRequest> &requests() const { return requests_; }
@@ -59,6 +60,7 @@ private:
     void closeListeners();
     void acceptPending();
     void handle(HttpConnection *connection, const RecordedHttpRequest &request);
+    QByteArray answerBytes(const RecordedHttpRequest &request) const;
     HttpResponse responseTo(const RecordedHttpRequest &request) const;
 
     QHostAddress address_;

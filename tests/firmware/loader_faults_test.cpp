@@ -1,0 +1,196 @@
+#include "ks_firmware_loader/src/cnap/udp_socket.h"
+#include "ks_firmware_loader/src/firmware/microchip_loader.h"
+
+#include "tools/device_sim/src/bootloader_codes.h"
+#include "tools/device_sim/src/cua_builder.h"
+#include "tools/device_sim/src/firmware_image_builder.h"
+#include "tools/device_sim/src/simulated_network.h"
+
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "fast_bootloader_timings.h"
+#include "log_capture.h"
+#include "run_until_done.h"
+#include "wait_for_completer.h"
+
+using namespace std::chrono_literals;
+using testing_support::runUntilDone;
+namespace command = sim::BootloaderCommand;
+
+namespace {
+
+constexpr quint16 kDeviceType = 0x1a2b;
+
+ks::LoaderTimings fastTimings() {
+    ks::LoaderTimings timings;
+    timings.mcfwu = testing_support::fastBootloaderTimings();
+    timings.bootInfoTimeout = 20ms;
+    timings.http = ks::HttpTimeouts{25ms, 300ms};
+    return timings;
+}
+
+std::shared_ptr<const ks::CuaArchive> archiveOf(const QList<std::pair<QString, QByteArray>> &files) {
+    sim::CuaBuilder builder;
+    builder.info(kDeviceType);
+    for (const auto &[name, bytes] : files) {
+        builder.entry(name, bytes);
+    }
+    return std::make_shared<const ks::CuaArchive>(builder.build());
+}
+
+std::shared_ptr<const ks::CuaArchive> oneFile(const QByteArray &firmware) {
+    return archiveOf({{QStringLiteral("fw.bin"), firmware}});
+}
+
+QString status(const QString &target, const char *step) {
+    return QStringLiteral("Target: %1, State: MicrochipUpdateStep.%2").arg(target, QLatin1String(step));
+}
+
+class LoaderFaultsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        network.start();
+        device().setRestartDelay(20ms);
+    }
+    void TearDown() override {
+        QCoreApplication::sendPostedEvents();
+        network.stop();
+    }
+
+    sim::SimulatedDevice &device() { return network.device(0); }
+    QString target() { return device().address().toString(); }
+
+    // The events of one run, until its stream closes.
+    QStringList update(std::shared_ptr<const ks::CuaArchive> archive, QStringList targets,
+                       ks::LoaderTimings timings = fastTimings()) {
+        QStringList events;
+        const ks::MicrochipLoader loader(logger, std::move(archive), QStringLiteral("mirtavo"), timings);
+        ks::Completer<> closed;
+        ks::UpdateJob job = loader.update(std::move(targets));
+        const ks::Subscription subscription = job.events().listen(
+            [&](const ks::LoaderEvent &event) { events.append(ks::toString(event)); }, {}, [&] { closed.complete(); });
+        job.start();
+        testing_support::waitFor(closed);
+        return events;
+    }
+
+    void setCommandFaults(quint8 code, const std::function<void(sim::BootloaderCommandFaults &)> &change) {
+        sim::BootloaderFaults faults;
+        change(faults.commands[code]);
+        device().setBootloaderFaults(faults);
+    }
+
+    QByteArray lastRequestData(quint8 code) {
+        QByteArray data;
+        for (const auto &request : device().bootloaderRequests()) {
+            if (request.command == code) {
+                data = request.data;
+            }
+        }
+        return data;
+    }
+
+    sim::SimulatedNetwork network{1, 60};
+    testing_support::LogCapture capture{QStringLiteral("loader_faults_test")};
+    ks::Logger &logger = capture.logger();
+    QStringList &log = capture.lines;
+};
+
+TEST_F(LoaderFaultsTest, ACommandThatIsNeverAnsweredIsAConnectionTimeout) {
+    const std::pair<const char *, quint8> commands[] = {
+        {"RESERVE_DEVICE", command::reserveDevice},
+        {"ERASE_FLASH", command::eraseFlash},
+        {"READ_PROGRAM_CRC", command::readProgramCrc},
+    };
+    sim::DeviceIdentity identity = device().identity();
+    identity.bootloader.blMajor = 2;
+    device().setIdentity(identity);
+    for (const auto &[name, code] : commands) {
+        device().setMode(sim::DeviceMode::application);
+        setCommandFaults(code, [](sim::BootloaderCommandFaults &f) { f.dropFirstAnswers = 1000; });
+        const QStringList events = update(oneFile(sim::FirmwareImageBuilder().records(2).build()), {target()});
+        EXPECT_EQ(events.last(), status(target(), "connectionTimeout")) << name;
+        EXPECT_EQ(events.filter(QStringLiteral("connectionTimeout")).size(), 1) << name;
+    }
+}
+
+TEST_F(LoaderFaultsTest, AnEraseRefusedWithAStatusIsAFailure) {
+    setCommandFaults(command::eraseFlash,
+                     [](sim::BootloaderCommandFaults &f) { f.forceStatus = sim::BootloaderStatus::commandIgnored; });
+    const QStringList events = update(oneFile(sim::FirmwareImageBuilder().records(2).build()), {target()});
+    EXPECT_EQ(events,
+              (QStringList{status(target(), "waiting"), status(target(), "bootloader"), status(target(), "failure")}));
+    EXPECT_FALSE(device().programmed());
+}
+
+TEST_F(LoaderFaultsTest, APortPoolThatGivesUpEndsTheRunWithoutEvents) {
+    std::vector<std::unique_ptr<QUdpSocket>> held;
+    while (!ks::UDPSocketPurse::instance().freePorts().empty()) {
+        held.push_back(runUntilDone(ks::UDPSocketPurse::instance().aquireSocket()));
+    }
+    ks::LoaderTimings timings = fastTimings();
+    timings.portRetry = ks::RetryOptions{2, 1ms, 0.0, 2ms};
+
+    const QStringList events = update(oneFile(sim::FirmwareImageBuilder().records(1).build()), {target()}, timings);
+
+    EXPECT_TRUE(events.isEmpty());
+    EXPECT_EQ(log.filter(QStringLiteral("INFO Error returned from ")).size(), 1);
+    EXPECT_TRUE(device().httpRequests().isEmpty());
+    for (auto &socket : held) {
+        ks::UDPSocketPurse::instance().releaseSocket(std::move(socket));
+    }
+}
+
+TEST_F(LoaderFaultsTest, AnArchiveWithoutFirmwareFilesFailsBeforeTheDeviceIsTouched) {
+    const QStringList events = update(archiveOf({}), {target()});
+    EXPECT_EQ(events, QStringList{status(target(), "failure")});
+    EXPECT_EQ(log.filter(QStringLiteral("Firmware archive holds no firmware files")).size(), 1);
+    EXPECT_TRUE(device().httpRequests().isEmpty());
+    EXPECT_TRUE(device().bootloaderRequests().isEmpty());
+    EXPECT_EQ(device().mode(), sim::DeviceMode::application);
+}
+
+TEST_F(LoaderFaultsTest, AProgramLengthWhoseSubtractionBorrowsIsSentWhole) {
+    const sim::FirmwareImageBuilder firmware = sim::FirmwareImageBuilder().records(1).start(0x000000F0);
+    ASSERT_EQ(firmware.trailer().mid(4, 4), QByteArray::fromHex("08010000"));
+
+    const QStringList events = update(oneFile(firmware.build()), {target()});
+
+    EXPECT_EQ(events.last(), status(target(), "running"));
+    EXPECT_EQ(lastRequestData(command::readProgramCrc).mid(4, 4), QByteArray::fromHex("18000000"));
+}
+
+TEST_F(LoaderFaultsTest, RefusalsWhileTheDeviceRestartsDoNotUseUpTheOnlineProbe) {
+    for (const bool answersResetRun : {false, true}) {
+        device().setMode(sim::DeviceMode::application);
+        device().setRestartDelay(500ms);
+        sim::BootloaderFaults faults;
+        faults.answerResetRun = answersResetRun;
+        device().setBootloaderFaults(faults);
+
+        const QStringList events = update(oneFile(sim::FirmwareImageBuilder().records(1).build()), {target()});
+
+        EXPECT_EQ(events.last(), status(target(), "running")) << answersResetRun;
+        EXPECT_GT(events.filter(QStringLiteral("waiting, Attempts: (")).size(), 1) << answersResetRun;
+    }
+}
+
+TEST_F(LoaderFaultsTest, ATargetWithALeadingZeroIsNoAddressAndEndsTheRun) {
+    // Read as octal, the last octet 060 would be 48: another device.
+    const QString octal = target().section(u'.', 0, 2) + QStringLiteral(".060");
+    const QStringList events = update(oneFile(sim::FirmwareImageBuilder().records(1).build()), {octal, target()});
+    EXPECT_TRUE(events.isEmpty());
+    EXPECT_EQ(
+        log.filter(QStringLiteral("INFO Error returned from Invalid argument(s): Invalid internet address ") + octal)
+            .size(),
+        1);
+    EXPECT_TRUE(device().httpRequests().isEmpty());
+}
+
+} // namespace
