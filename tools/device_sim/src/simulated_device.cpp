@@ -3,6 +3,7 @@
 #include "tools/device_sim/src/firmware_version_marker.h"
 
 #include "tools/device_sim/src/device_pages.h"
+#include "tools/device_sim/src/rename_pages.h"
 
 namespace sim {
 
@@ -97,6 +98,13 @@ void SimulatedDevice::addDefaultRoutes() {
     web_.setRoute("POST", "/update.cgi", [this](const RecordedHttpRequest &request) { return answerTrigger(request); });
     web_.setRoute("GET", "/cfg/info.htm", [this](const RecordedHttpRequest &) { return DevicePages::info(identity_); });
     config_.addRoutes(web_);
+    RenamePages::addRoutes(web_, [this](const QString &name) { renameTo(name); });
+}
+
+void SimulatedDevice::renameTo(const QString &name) {
+    DeviceIdentity identity = identity_;
+    identity.name = name;
+    setIdentity(identity);
 }
 
 HttpResponse SimulatedDevice::answerTrigger(const RecordedHttpRequest &request) {

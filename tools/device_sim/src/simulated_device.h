@@ -92,6 +92,7 @@ signals:
 private:
     void addDefaultRoutes();
     HttpResponse answerTrigger(const RecordedHttpRequest &request);
+    void renameTo(const QString &name);
     void applyMode();
     // After a restart the device reports the version of what was programmed, if it names one.
     void runProgrammedFirmware();

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "ks_tidewell_app/src/features/database/domain/device_db.h"
+#include "ks_tidewell_app/src/utils/providers/provider.h"
+#include "ks_tidewell_app/src/utils/providers/state_notifier.h"
+
+#include "ks_firmware_loader/src/models/update_status.h"
+
+#include <QHostAddress>
+
+#include <vector>
+
+namespace tidewell {
+
+// The devices of the network side, in the order found. The records are shared and changed in
+// place; every operation ends by publishing a new list of the same records.
+class DeviceList : public StateNotifier<std::vector<DeviceDBPtr>> {
+public:
+    DeviceList() : StateNotifier(std::vector<DeviceDBPtr>()) {}
+
+    // Merges the devices in order: one that has the last 11 MAC characters and the school of a
+    // listed device (or of one added earlier in the same call) takes its place, keeping its
+    // displayName and hwdevtype where it has none of its own; any other is appended.
+    // Publishes once.
+    void update(const std::vector<DeviceDBPtr> &devices);
+
+    // Sets the status of every listed device equal to one given.
+    void setDeviceStatus(const std::vector<DeviceDBPtr> &devices, DeviceStatus status);
+
+    // Sets the status of the first listed device with the address from the update's step;
+    // without such a device nothing happens and nothing is published.
+    void setUpdateState(const QHostAddress &address, const ks::UpdateStatus &status);
+
+    // Removes every listed device equal to one given.
+    void removeDevices(const std::vector<DeviceDBPtr> &devices);
+};
+
+// Released when unwatched.
+extern const Provider<DeviceList> deviceListProvider;
+
+} // namespace tidewell
