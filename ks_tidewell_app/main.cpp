@@ -1,11 +1,18 @@
-#include "ks_tidewell_app/src/common_widgets/main_window_loader.h"
+#include "ks_tidewell_app/src/common_widgets/app_shell.h"
+#include "ks_tidewell_app/src/features/crash_reporting/application/crash_reporter.h"
+#include "ks_tidewell_app/src/features/database/data/object_box.h"
+#include "ks_tidewell_app/src/features/startup/application/start_up.h"
+#include "ks_tidewell_app/src/features/startup/data/font_license.h"
+#include "ks_tidewell_app/src/utils/app_settings.h"
 #include "ks_tidewell_app/src/utils/loggers.h"
+
+#include "ks_firmware_loader/src/async/detached_task.h"
 
 #include <QGuiApplication>
 #include <QLocale>
-#include <QQmlApplicationEngine>
 #include <QQuickStyle>
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -22,16 +29,31 @@ void chooseStyleAndLocale() {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 }
 
+// Queued, so it also ends a start-up that failed before the event loop ran.
+void failStartUp(const QString &error) {
+    std::fprintf(stderr, "Kestrin Tidewell cannot start: %s\n", qPrintable(error));
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [] { QCoreApplication::exit(EXIT_FAILURE); }, Qt::QueuedConnection);
+}
+
 } // namespace
 
 int main(int argc, char *argv[]) {
     tidewell::setUpLogging();
+    tidewell::registerFontLicense(tidewell::LicenseRegistry::instance());
     QGuiApplication app(argc, argv);
     nameApplication();
     chooseStyleAndLocale();
 
-    QQmlApplicationEngine engine;
-    if (tidewell::loadMainWindow(engine) == nullptr)
-        return EXIT_FAILURE;
-    return QGuiApplication::exec();
+    tidewell::AppShell shell;
+    tidewell::StartUpOptions options;
+    options.crashReportDsn = tidewell::AppSettings::crashReportDsn();
+    options.runner = [&shell] { shell.start(); };
+    ks::runDetached(tidewell::startUp(options), failStartUp);
+    const int exitCode = QGuiApplication::exec();
+    // The process ends: the crash client (dropping what it has not sent, nothing is flushed) and
+    // the store go now, while the Qt application object that their timers and sockets need lives.
+    tidewell::CrashReporter::close();
+    tidewell::setObjectbox(nullptr);
+    return exitCode;
 }

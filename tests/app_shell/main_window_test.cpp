@@ -1,4 +1,5 @@
 #include "ks_tidewell_app/src/common_widgets/main_window_loader.h"
+#include "ks_tidewell_app/src/utils/providers/provider_container.h"
 #include "qml_message_guard.h"
 
 #include <QColor>
@@ -42,7 +43,7 @@ protected:
         engine_->setOutputWarningsToStandardError(false);
         QObject::connect(engine_.get(), &QQmlApplicationEngine::warnings,
                          [this](const QList<QQmlError> &warnings) { guard_->recordEngineWarnings(warnings); });
-        window_ = tidewell::loadMainWindow(*engine_);
+        window_ = tidewell::loadMainWindow(*engine_, container_);
         ASSERT_NE(window_, nullptr);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window_));
     }
@@ -75,6 +76,7 @@ protected:
     }
 
     std::unique_ptr<QmlMessageGuard> guard_;
+    tidewell::ProviderContainer container_;
     std::unique_ptr<QQmlApplicationEngine> engine_;
     QQuickWindow *window_ = nullptr;
 };

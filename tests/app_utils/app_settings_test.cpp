@@ -20,4 +20,17 @@ TEST(AppSettings, BootloaderAccessValueDefaultsAndCanBeChanged) {
     EXPECT_EQ(tidewell::AppSettings::bootloaderAccessValue(), QStringLiteral("qelvora"));
 }
 
+TEST(AppSettings, CrashReportDsnIsEmptyUntilSet) {
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    QCoreApplication::setOrganizationName(QStringLiteral("KestrinTest"));
+    QCoreApplication::setApplicationName(QStringLiteral("SettingsTest"));
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, home.path());
+
+    EXPECT_EQ(tidewell::AppSettings::crashReportDsn(), QString());
+    const QString dsn = QStringLiteral("https://0123456789abcdef0123456789abcdef@o1.ingest.example.io/42");
+    QSettings().setValue(tidewell::AppSettings::kCrashReportDsnKey, dsn);
+    EXPECT_EQ(tidewell::AppSettings::crashReportDsn(), dsn);
+}
+
 } // namespace

@@ -1,5 +1,9 @@
 #include "ks_tidewell_app/src/common_widgets/main_window_loader.h"
 
+#include "ks_tidewell_app/src/features/error_notices/data/app_key_repo.h"
+#include "ks_tidewell_app/src/features/error_notices/presentation/snack_bar_host.h"
+#include "ks_tidewell_app/src/utils/providers/provider_container.h"
+
 #include <QQmlApplicationEngine>
 #include <QQmlExtensionPlugin>
 #include <QQuickWindow>
@@ -14,10 +18,19 @@ namespace {
 const QUrl mainWindowUrl(QStringLiteral("qrc:/Tidewell/MyApp.qml"));
 } // namespace
 
-QQuickWindow *loadMainWindow(QQmlApplicationEngine &engine) {
+QQuickWindow *loadMainWindow(QQmlApplicationEngine &engine, ProviderContainer &container) {
+    auto *messageArea = new SnackBarHost(&engine);
+    engine.setInitialProperties({{QStringLiteral("snackBarHost"), QVariant::fromValue<QObject *>(messageArea)}});
     engine.load(mainWindowUrl);
     const auto roots = engine.rootObjects();
-    return roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(roots.constLast());
+    auto *window = roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(roots.constLast());
+    if (window == nullptr) {
+        return nullptr;
+    }
+    // The message area goes with its window.
+    messageArea->setParent(window);
+    container.read(appKeyRepoProvider)->key()->install(messageArea);
+    return window;
 }
 
 } // namespace tidewell

@@ -5,7 +5,10 @@ class QQuickWindow;
 
 namespace tidewell {
 
-// Loads the application window into the engine; null when the QML failed to load.
-QQuickWindow *loadMainWindow(QQmlApplicationEngine &engine);
+class ProviderContainer;
+
+// Loads the application window into the engine and installs its message area in the navigator
+// key of the container's AppKeyRepo; null when the QML failed to load.
+QQuickWindow *loadMainWindow(QQmlApplicationEngine &engine, ProviderContainer &container);
 
 } // namespace tidewell

@@ -8,4 +8,8 @@ QString AppSettings::bootloaderAccessValue() {
     return QSettings().value(kBootloaderAccessValueKey, kDefaultBootloaderAccessValue).toString();
 }
 
+QString AppSettings::crashReportDsn() {
+    return QSettings().value(kCrashReportDsnKey, kDefaultCrashReportDsn).toString();
+}
+
 } // namespace tidewell

@@ -12,6 +12,13 @@ public:
 
     // The value a device's web page wants before it enters its bootloader. A secret: never logged.
     static QString bootloaderAccessValue();
+
+    static inline const QString kCrashReportDsnKey = QStringLiteral("crashReportDsn");
+    // Empty: crash reporting is off.
+    static inline const QString kDefaultCrashReportDsn = QString();
+
+    // Where crash reports go; it holds the project's key, a secret: never logged.
+    static QString crashReportDsn();
 };
 
 } // namespace tidewell

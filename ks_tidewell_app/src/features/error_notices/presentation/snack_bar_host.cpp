@@ -1,0 +1,29 @@
+#include "ks_tidewell_app/src/features/error_notices/presentation/snack_bar_host.h"
+
+namespace tidewell {
+
+SnackBarHost::SnackBarHost(QObject *parent) : QObject(parent) {
+    displayTimer_.setSingleShot(true);
+    connect(&displayTimer_, &QTimer::timeout, this, [this] {
+        shown_.reset();
+        showNext();
+    });
+}
+
+void SnackBarHost::show(SnackBar snackBar) {
+    waiting_.push_back(std::move(snackBar));
+    if (!shown_) {
+        showNext();
+    }
+}
+
+void SnackBarHost::showNext() {
+    if (!waiting_.empty()) {
+        shown_ = std::move(waiting_.front());
+        waiting_.pop_front();
+        displayTimer_.start(shown_->displayTime);
+    }
+    emit shownChanged();
+}
+
+} // namespace tidewell
