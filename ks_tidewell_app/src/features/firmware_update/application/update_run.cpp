@@ -133,11 +133,15 @@ void UpdateRun::fail(const QHostAddress &address, const QString &target, Step st
 
 QCoro::Task<> UpdateRun::restoreChain(QHostAddress address, QString target) {
     parts_.deviceList->setUpdateState(address, ks::UpdateStatus(target, std::nullopt, Step::configuration));
-    bool failed = false;
+    bool restored = true;
     try {
         auto restoring = restore(address);
         co_await std::move(restoring);
     } catch (...) {
+        restored = false;
+    }
+    bool failed = false;
+    if (!restored) {
         try {
             auto naming = nameFallback(address);
             co_await std::move(naming);

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "ks_firmware_loader/src/async/error_text.h"
+
+#include <QCoro/QCoroTask>
+#include <QString>
+
+#include "run_until_done.h"
+
+// The text form of the task's failure, or "" when it succeeds.
+inline QString failureText(QCoro::Task<> task) {
+    try {
+        testing_support::runUntilDone(std::move(task));
+    } catch (...) {
+        return ks::errorText(std::current_exception());
+    }
+    return QString();
+}
