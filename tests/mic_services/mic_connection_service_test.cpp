@@ -27,9 +27,7 @@ MicInfo simulatedInfo() {
 
 class MicConnectionServiceTest : public MicServicesTest {
 protected:
-    QString connectFails(const QString &port) {
-        return failureOf(connectionService()->connect(port, std::nullopt));
-    }
+    QString connectFails(const QString &port) { return failureOf(connectionService()->connect(port, std::nullopt)); }
 };
 
 TEST_F(MicConnectionServiceTest, ConnectSwitchesTheWatchdogOffAndDisconnectOnAgainThenClosesThePort) {
@@ -51,8 +49,9 @@ TEST_F(MicConnectionServiceTest, ConnectSwitchesTheWatchdogOffAndDisconnectOnAga
 }
 
 TEST_F(MicConnectionServiceTest, AConnectFromTheFoundListReadsOnlyWhatTheScanDidNot) {
-    const MicShortInfo scanned{QStringLiteral("Scanned"), QStringLiteral("Pelarine"), QStringLiteral("n/a"),
-                               QStringLiteral("v0.9"), QStringLiteral("11:22:33:44"), QStringLiteral("01-01-01-01-01")};
+    const MicShortInfo scanned{QStringLiteral("Scanned"),     QStringLiteral("Pelarine"),
+                               QStringLiteral("n/a"),         QStringLiteral("v0.9"),
+                               QStringLiteral("11:22:33:44"), QStringLiteral("01-01-01-01-01")};
     microphone.state().rfpi.reset();
     runUntilDone(connectionService()->connect(kMicPort, scanned));
     ASSERT_NE(connectionRepo()->state(), nullptr);
@@ -162,10 +161,23 @@ TEST_F(MicConnectionServiceTest, ReconnectRefreshesOnlyTheVersionAndSwitchesTheW
 TEST_F(MicConnectionServiceTest, DisconnectFromAMicrophoneThatNoLongerAnswersStillClosesThePort) {
     const auto connection = connect();
     microphone.console().silent = true;
-    EXPECT_EQ(failureOf(connectionService()->disconnect()), QStringLiteral("setHibernation: _debugCmd: no response (timeout)"));
+    EXPECT_EQ(failureOf(connectionService()->disconnect()),
+              QStringLiteral("setHibernation: _debugCmd: no response (timeout)"));
     EXPECT_EQ(messageArea.message(), QStringLiteral("Device connection lost..."));
     EXPECT_EQ(connectionRepo()->state(), nullptr);
     EXPECT_TRUE(connection->target->isClosed());
+    EXPECT_TRUE(waitUntil([this] { return !microphone.isConnected(); }));
+}
+
+TEST_F(MicConnectionServiceTest, APortStillHeldWhenTheApplicationEndsIsClosed) {
+    std::shared_ptr<ks::MicTarget> target;
+    {
+        tidewell::ProviderContainer application;
+        const auto service = std::make_shared<MicConnectionService>(application, productNames, kReplyTimeout);
+        runUntilDone(service->connect(kMicPort, std::nullopt));
+        target = application.read(tidewell::micConnectionRepoProvider)->state()->target;
+    }
+    EXPECT_TRUE(target->isClosed());
     EXPECT_TRUE(waitUntil([this] { return !microphone.isConnected(); }));
 }
 

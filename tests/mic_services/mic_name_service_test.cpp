@@ -57,7 +57,8 @@ TEST_F(MicNameServiceTest, ANameTheConsoleRefusesFailsAndChangesNothing) {
 }
 
 TEST_F(MicNameServiceTest, WithoutAConnectionItFailsAtOnce) {
-    EXPECT_EQ(setName(QStringLiteral("Mic 2")), QStringLiteral("Exception: micNameService: set: No connection to a microphone"));
+    EXPECT_EQ(setName(QStringLiteral("Mic 2")),
+              QStringLiteral("Exception: micNameService: set: No connection to a microphone"));
 }
 
 } // namespace

@@ -50,9 +50,9 @@ TEST(ShadeonInfoTest, LettersAToDHaveTheirTextsAndAnythingElseIsUnknown) {
         ShadeonInfo value;
         QString text;
     } cases[] = {
-        {"A", ShadeonInfo::A, "Disabled"},       {"B", ShadeonInfo::B, "Enabled"},
-        {"C", ShadeonInfo::C, "Disabled"},       {"D", ShadeonInfo::D, "Disabled"},
-        {"E", ShadeonInfo::unknown, "Unknown"},  {std::nullopt, ShadeonInfo::unknown, "Unknown"},
+        {"A", ShadeonInfo::A, "Disabled"},      {"B", ShadeonInfo::B, "Enabled"},
+        {"C", ShadeonInfo::C, "Disabled"},      {"D", ShadeonInfo::D, "Disabled"},
+        {"E", ShadeonInfo::unknown, "Unknown"}, {std::nullopt, ShadeonInfo::unknown, "Unknown"},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(tidewell::shadeonInfoOf(c.letter), c.value);

@@ -8,7 +8,7 @@ namespace {
 using tidewell::MicListEntry;
 using tidewell::MicShortInfo;
 
-const MicShortInfo kListedMic{QStringLiteral("Mic 1"), QStringLiteral("Pelarine"), kProductName,
+const MicShortInfo kListedMic{QStringLiteral("Mic 1"), QStringLiteral("Pelarine"),    kProductName,
                               QStringLiteral("v1.23"), QStringLiteral("0A:1B:2C:3D"), QStringLiteral("02-4F-1A-33-9C")};
 
 class MicScanServiceTest : public MicServicesTest {

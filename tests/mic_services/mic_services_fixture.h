@@ -111,8 +111,8 @@ protected:
     micsim::SimulatedMicrophone microphone;
     micsim::SimulatedMicrophone silent;
     tidewell::SnackBarHost messageArea;
-    std::shared_ptr<FixedProductNames> productNames =
-        std::make_shared<FixedProductNames>(QMap<QString, std::optional<QString>>{{QStringLiteral("Pelarine"), kProductName}});
+    std::shared_ptr<FixedProductNames> productNames = std::make_shared<FixedProductNames>(
+        QMap<QString, std::optional<QString>>{{QStringLiteral("Pelarine"), kProductName}});
     ks::Logger &applicationLogger = madeAtInfo();
     testing_support::LogCapture logs{QStringLiteral("application")};
     tidewell::ProviderContainer container;

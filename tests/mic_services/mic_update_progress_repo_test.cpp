@@ -7,7 +7,9 @@ namespace {
 using ks::MicLoaderEvent;
 using ks::MicrophoneUpdateStep;
 
-MicLoaderEvent step(MicrophoneUpdateStep state) { return ks::UpdateStatus(QStringLiteral("ttyA"), std::nullopt, state); }
+MicLoaderEvent step(MicrophoneUpdateStep state) {
+    return ks::UpdateStatus(QStringLiteral("ttyA"), std::nullopt, state);
+}
 
 QString shown(const tidewell::MicUpdateProgressRepo &repo) {
     const auto &value = repo.state();

@@ -27,9 +27,8 @@ TEST(PortListWorkerTest, ListsOnAThreadOfItsOwnAndHandsTheNamesBackToTheLoop) {
 
 TEST(PortListWorkerTest, AFailureOnTheWorkerFailsTheWaitInsteadOfLeavingItWaiting) {
     try {
-        runUntilDone(tidewell::PortListWorker::run([]() -> QStringList {
-            throw ks::Exception(QStringLiteral("sp_list_ports failed"));
-        }));
+        runUntilDone(tidewell::PortListWorker::run(
+            []() -> QStringList { throw ks::Exception(QStringLiteral("sp_list_ports failed")); }));
         ADD_FAILURE() << "the listing did not fail";
     } catch (const ks::Exception &failure) {
         EXPECT_EQ(failure.toString(), QStringLiteral("Exception: sp_list_ports failed"));

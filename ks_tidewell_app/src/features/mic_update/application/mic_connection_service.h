@@ -21,7 +21,8 @@ class ProviderContainer;
 // Connects to one microphone at a time and keeps its activity watchdog off while connected.
 class MicConnectionService : public std::enable_shared_from_this<MicConnectionService> {
 public:
-    static inline const QString kNotAvailable = QStringLiteral("Device not available. Rescan to show available devices");
+    static inline const QString kNotAvailable =
+        QStringLiteral("Device not available. Rescan to show available devices");
     static inline const QString kDisconnectFailed = QStringLiteral("Device connection lost...");
     // The product name of a model whose entry has none, when connected without scan information.
     static inline const QString kNoProductName = QStringLiteral("N/A");

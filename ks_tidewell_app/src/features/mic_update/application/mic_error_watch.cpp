@@ -15,12 +15,12 @@ namespace tidewell {
 
 ks::Subscription MicErrorWatch::start(ProviderContainer &container, const std::shared_ptr<ks::MicTarget> &target) {
     // Weak: the target's own stream holds this handler.
-    return target->stream().listen({}, [container = &container, weak = std::weak_ptr<ks::MicTarget>(target)](
-                                           const std::exception_ptr &error) {
-        if (const std::shared_ptr<ks::MicTarget> held = weak.lock()) {
-            onError(*container, held, error);
-        }
-    });
+    return target->stream().listen(
+        {}, [container = &container, weak = std::weak_ptr<ks::MicTarget>(target)](const std::exception_ptr &error) {
+            if (const std::shared_ptr<ks::MicTarget> held = weak.lock()) {
+                onError(*container, held, error);
+            }
+        });
 }
 
 void MicErrorWatch::onError(ProviderContainer &container, const std::shared_ptr<ks::MicTarget> &target,

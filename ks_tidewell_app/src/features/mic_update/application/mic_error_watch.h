@@ -15,11 +15,13 @@ class ProviderContainer;
 // connection holder when it holds this target) and shows the lost-connection notice.
 class MicErrorWatch {
 public:
-    static inline const QString kConnectionLost = QStringLiteral("Device connection lost. Was the serial device unplugged?");
+    static inline const QString kConnectionLost =
+        QStringLiteral("Device connection lost. Was the serial device unplugged?");
 
     // The watch lasts as long as the returned subscription; it belongs to the connection, not to
     // whoever started it. The container must outlive it.
-    [[nodiscard]] static ks::Subscription start(ProviderContainer &container, const std::shared_ptr<ks::MicTarget> &target);
+    [[nodiscard]] static ks::Subscription start(ProviderContainer &container,
+                                                const std::shared_ptr<ks::MicTarget> &target);
 
 private:
     static void onError(ProviderContainer &container, const std::shared_ptr<ks::MicTarget> &target,

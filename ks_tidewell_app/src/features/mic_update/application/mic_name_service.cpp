@@ -22,7 +22,8 @@ MicNameService::MicNameService(ProviderContainer &container, std::chrono::millis
 QCoro::Task<> MicNameService::set(QString name) {
     const auto keepAlive = shared_from_this();
     ks::Logger &logger = *container_.read(applicationLoggerProvider);
-    logger.info(name.isEmpty() ? QStringLiteral("Clearing mic name...") : QStringLiteral("Setting mic name ") + quoted(name));
+    logger.info(name.isEmpty() ? QStringLiteral("Clearing mic name...")
+                               : QStringLiteral("Setting mic name ") + quoted(name));
     const std::shared_ptr<MicConnectionRepo> connection = container_.read(micConnectionRepoProvider);
     if (!connection->state()) {
         throw ks::Exception(kNoConnection);
@@ -35,7 +36,8 @@ QCoro::Task<> MicNameService::set(QString name) {
     if (connection->holds(*target)) {
         connection->state()->info.name = name;
     }
-    logger.info(name.isEmpty() ? QStringLiteral("Mic name cleared!") : QStringLiteral("Name ") + quoted(name) + QStringLiteral(" set!"));
+    logger.info(name.isEmpty() ? QStringLiteral("Mic name cleared!")
+                               : QStringLiteral("Name ") + quoted(name) + QStringLiteral(" set!"));
 }
 
 const Provider<MicNameService> micNameServiceProvider{

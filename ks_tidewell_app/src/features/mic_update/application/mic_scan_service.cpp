@@ -96,8 +96,8 @@ QCoro::Task<> MicScanService::identify(ks::MicTarget &target, const QString &por
     const std::optional<QString> productName = co_await productNames_->displayNameOf(version.model);
     const ks::MicPidResult pid = co_await ctrl.pid();
     const ks::MicIpeiResult ipei = co_await ctrl.dectId();
-    const MicShortInfo info{name.name, version.model, productName.value_or(kNoProductName),
-                            version.version, pid.pid, ipei.ipei};
+    const MicShortInfo info{name.name,       version.model, productName.value_or(kNoProductName),
+                            version.version, pid.pid,       ipei.ipei};
     container_.read(micListRepoProvider)->add(info, port);
     logger().info(QStringLiteral("Found mic on ") + port + QStringLiteral("!"));
 }

@@ -45,9 +45,7 @@ void MicConnectionRepo::clear() {
     setState(nullptr);
 }
 
-bool MicConnectionRepo::holds(const ks::MicTarget &target) const {
-    return state() && state()->target.get() == &target;
-}
+bool MicConnectionRepo::holds(const ks::MicTarget &target) const { return state() && state()->target.get() == &target; }
 
 const Provider<MicConnectionRepo> micConnectionRepoProvider{
     QStringLiteral("micConnectionRepoProvider"), ProviderLifetime::keptForRun,
