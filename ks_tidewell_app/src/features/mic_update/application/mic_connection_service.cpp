@@ -69,34 +69,46 @@ QCoro::Task<MicInfo> MicConnectionService::readInfo(ks::MicCtrl &ctrl, std::opti
     if (!scanned) {
         co_return co_await readAll(ctrl);
     }
+    // Each reply is named before use: g++ 12 mishandles temporaries around co_await.
+    const ks::MicBatteryResult battery = co_await ctrl.batteryLvl();
+    const ks::MicBaseStationResult baseStation = co_await ctrl.baseStationId();
+    const ks::MicRegionResult region = co_await ctrl.region();
+    const ks::MicPrivacyModeResult privacy = co_await ctrl.shadeon();
     MicInfo info;
-    info.battery = reported((co_await ctrl.batteryLvl()).status);
-    info.rfpi = reported((co_await ctrl.baseStationId()).rfpi);
-    info.dectRegion = reported((co_await ctrl.region()).locale);
-    info.privacyMode = reported((co_await ctrl.shadeon()).mode);
     info.name = scanned->name;
+    info.battery = reported(battery.status);
     info.model = reported(scanned->model);
     info.productName = scanned->productName;
     info.version = reported(scanned->version);
     info.pid = reported(scanned->pid);
+    info.rfpi = reported(baseStation.rfpi);
+    info.dectRegion = reported(region.locale);
     info.ipei = reported(scanned->ipei);
+    info.privacyMode = reported(privacy.mode);
     co_return info;
 }
 
 QCoro::Task<MicInfo> MicConnectionService::readAll(ks::MicCtrl &ctrl) const {
-    MicInfo info;
     const ks::MicVersionResult version = co_await ctrl.version();
-    info.model = reported(version.model);
-    info.version = reported(version.version);
-    info.name = (co_await ctrl.name()).name;
-    info.battery = reported((co_await ctrl.batteryLvl()).status);
+    const ks::MicNameResult name = co_await ctrl.name();
+    const ks::MicBatteryResult battery = co_await ctrl.batteryLvl();
     const std::optional<QString> productName = co_await productNames_->displayNameOf(version.model);
+    const ks::MicPidResult pid = co_await ctrl.pid();
+    const ks::MicBaseStationResult baseStation = co_await ctrl.baseStationId();
+    const ks::MicRegionResult region = co_await ctrl.region();
+    const ks::MicIpeiResult ipei = co_await ctrl.dectId();
+    const ks::MicPrivacyModeResult privacy = co_await ctrl.shadeon();
+    MicInfo info;
+    info.name = name.name;
+    info.battery = reported(battery.status);
+    info.model = reported(version.model);
     info.productName = productName.value_or(kNoProductName);
-    info.pid = reported((co_await ctrl.pid()).pid);
-    info.rfpi = reported((co_await ctrl.baseStationId()).rfpi);
-    info.dectRegion = reported((co_await ctrl.region()).locale);
-    info.ipei = reported((co_await ctrl.dectId()).ipei);
-    info.privacyMode = reported((co_await ctrl.shadeon()).mode);
+    info.version = reported(version.version);
+    info.pid = reported(pid.pid);
+    info.rfpi = reported(baseStation.rfpi);
+    info.dectRegion = reported(region.locale);
+    info.ipei = reported(ipei.ipei);
+    info.privacyMode = reported(privacy.mode);
     co_return info;
 }
 

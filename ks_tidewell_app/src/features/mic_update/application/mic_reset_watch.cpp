@@ -59,7 +59,8 @@ QCoro::Task<> MicResetWatch::outcome() const {
     const auto keepAlive = shared_from_this();
     const ks::Completer<bool> stackUp = stackUp_;
     const bool updated = co_await stackUp;
-    co_await ks::sleepFor(timings_.settleTime, ks::CancelToken());
+    const ks::CancelToken uncancellable;
+    co_await ks::sleepFor(timings_.settleTime, uncancellable);
     if (!updated) {
         throw ks::TextError(kUpdateFailed);
     }
