@@ -3,6 +3,7 @@
 #include "ks_tidewell_app/src/features/mic_update/application/mic_error_notice.h"
 #include "ks_tidewell_app/src/features/mic_update/application/mic_error_watch.h"
 #include "ks_tidewell_app/src/features/mic_update/data/mic_connection_repo.h"
+#include "ks_tidewell_app/src/features/mic_update/data/product_map_mic_names.h"
 #include "ks_tidewell_app/src/utils/logger_providers.h"
 #include "ks_tidewell_app/src/utils/providers/provider_container.h"
 
@@ -166,5 +167,10 @@ ks::Logger &MicConnectionService::logger() const { return *container_.read(appli
 ks::MicCtrl MicConnectionService::ctrlFor(ks::MicTarget &target) const {
     return ks::MicCtrl(target, *container_.read(libLoggerProvider), replyTimeout_);
 }
+
+const Provider<MicConnectionService> micConnectionServiceProvider{
+    QStringLiteral("micConnectionServiceProvider"), ProviderLifetime::releasedWhenUnwatched, [](ProviderRef &ref) {
+        return std::make_shared<MicConnectionService>(ref.container(), ref.read(micProductNamesProvider));
+    }};
 
 } // namespace tidewell

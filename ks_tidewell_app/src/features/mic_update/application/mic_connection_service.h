@@ -54,4 +54,7 @@ private:
     std::chrono::milliseconds replyTimeout_;
 };
 
+// Made anew when first read, with the product map's names; released when nothing holds it.
+extern const Provider<MicConnectionService> micConnectionServiceProvider;
+
 } // namespace tidewell

@@ -2,6 +2,7 @@
 
 #include "ks_tidewell_app/src/features/mic_update/application/port_list_worker.h"
 #include "ks_tidewell_app/src/features/mic_update/data/mic_list_repo.h"
+#include "ks_tidewell_app/src/features/mic_update/data/product_map_mic_names.h"
 #include "ks_tidewell_app/src/utils/logger_providers.h"
 #include "ks_tidewell_app/src/utils/providers/provider_container.h"
 
@@ -103,5 +104,10 @@ QCoro::Task<> MicScanService::identify(ks::MicTarget &target, const QString &por
 }
 
 ks::Logger &MicScanService::logger() const { return *container_.read(applicationLoggerProvider); }
+
+const Provider<MicScanService> micScanServiceProvider{
+    QStringLiteral("micScanServiceProvider"), ProviderLifetime::releasedWhenUnwatched, [](ProviderRef &ref) {
+        return std::make_shared<MicScanService>(ref.container(), ref.read(micProductNamesProvider));
+    }};
 
 } // namespace tidewell

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ks_tidewell_app/src/features/mic_update/data/mic_product_names.h"
+#include "ks_tidewell_app/src/utils/providers/provider.h"
 
 #include "ks_firmware_loader/src/mic/mic_ctrl.h"
 
@@ -45,5 +46,8 @@ private:
     std::shared_ptr<const MicProductNames> productNames_;
     MicScanOptions options_;
 };
+
+// Made anew when first read, with the product map's names; released when nothing holds it.
+extern const Provider<MicScanService> micScanServiceProvider;
 
 } // namespace tidewell
