@@ -70,6 +70,12 @@ protected:
         setPorts({{kSilentPort, silent.path()}, {kMicPort, microphone.path()}});
         container.read(tidewell::appKeyRepoProvider)->key()->install(&messageArea);
     }
+    ~MicServicesTest() override {
+        connectionRepo()->clear();
+        // What the read workers handed over before their ports closed is delivered now, not
+        // left for the end of the program.
+        waitUntil([] { return false; }, 30ms);
+    }
 
     static void setPorts(const QList<std::pair<QString, QString>> &ports) {
         QStringList pairs;

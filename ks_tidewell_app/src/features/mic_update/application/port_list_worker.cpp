@@ -12,12 +12,22 @@ namespace tidewell {
 QCoro::Task<QStringList> PortListWorker::run(Lister lister) {
     const ks::LoopHandoff handoff;
     ks::Completer<QStringList> names;
-    std::thread worker([poster = handoff.poster(), lister = std::move(lister), names] {
+    // The worker holds nothing of the loop's: the posted calls reach the completer only while the
+    // handoff lives, and both live in this frame, on the loop.
+    ks::Completer<QStringList> *result = &names;
+    std::thread worker([poster = handoff.poster(), lister = std::move(lister), result] {
+        QStringList listed;
+        std::exception_ptr failure;
         try {
-            QStringList listed = lister();
-            poster.post([names, listed = std::move(listed)]() mutable { names.complete(listed); });
+            listed = lister();
         } catch (...) {
-            poster.post([names, error = std::current_exception()]() mutable { names.completeError(error); });
+            failure = std::current_exception();
+        }
+        // Handed over whole, so the loop lets go of the failure last, not this thread.
+        if (failure) {
+            poster.post([result, failure = std::move(failure)] { result->completeError(failure); });
+        } else {
+            poster.post([result, listed = std::move(listed)] { result->complete(listed); });
         }
     });
     // The worker only posts; a result that comes after the wait was dropped is discarded.
