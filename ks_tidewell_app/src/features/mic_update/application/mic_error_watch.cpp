@@ -8,13 +8,11 @@
 
 #include "ks_firmware_loader/src/async/error_text.h"
 
-#include <QCoreApplication>
-#include <QTimer>
-
 namespace tidewell {
 
 ks::Subscription MicErrorWatch::start(ProviderContainer &container, const std::shared_ptr<ks::MicTarget> &target) {
-    // Weak: the target's own stream holds this handler.
+    // Weak: the target's own stream holds this handler. The target may go when the handler
+    // ends, inside its own delivery, which its stream and reader allow for.
     return target->stream().listen(
         {}, [container = &container, weak = std::weak_ptr<ks::MicTarget>(target)](const std::exception_ptr &error) {
             if (const std::shared_ptr<ks::MicTarget> held = weak.lock()) {
@@ -34,8 +32,6 @@ void MicErrorWatch::onError(ProviderContainer &container, const std::shared_ptr<
         target->close();
     }
     showMicErrorNotice(container, kConnectionLost);
-    // This runs inside the target's own delivery; it may go only once that has unwound.
-    QTimer::singleShot(0, QCoreApplication::instance(), [target] {});
 }
 
 } // namespace tidewell
