@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ks_firmware_loader/src/async/loop_handoff.h"
 #include "ks_firmware_loader/src/async/thread_affinity.h"
 
 #include <QCoreApplication>
@@ -33,6 +34,8 @@ class Completer {
             affinity.check();
             completed = true;
             for (const auto handle : std::exchange(waiters, {})) {
+                // Posting from the loop touches Qt's event queue as the workers' posts do.
+                KS_SANITIZER_HANDOFF_GUARD();
                 QMetaObject::invokeMethod(
                     QCoreApplication::instance(), [handle] { handle.resume(); }, Qt::QueuedConnection);
             }

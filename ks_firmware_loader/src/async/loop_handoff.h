@@ -17,7 +17,7 @@ inline std::mutex &sanitizerHandoffLock() {
     static std::mutex lock;
     return lock;
 }
-#define KS_SANITIZER_HANDOFF_GUARD() const std::lock_guard sanitizerGuard(sanitizerHandoffLock())
+#define KS_SANITIZER_HANDOFF_GUARD() const std::lock_guard sanitizerGuard(::ks::sanitizerHandoffLock())
 #else
 #define KS_SANITIZER_HANDOFF_GUARD() static_cast<void>(0)
 #endif

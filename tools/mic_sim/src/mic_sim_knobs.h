@@ -24,6 +24,8 @@ struct ConsoleKnobs {
     std::chrono::milliseconds traceEvery{0};
     // Time from the acknowledgement of "mcu reset" to the boot output.
     std::chrono::milliseconds resetDuration{30};
+    // Each line of the boot output goes out in two chunks cut in its middle, markers included.
+    bool cutBootLines = false;
 };
 
 } // namespace micsim

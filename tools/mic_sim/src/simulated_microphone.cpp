@@ -158,9 +158,14 @@ void SimulatedMicrophone::boot() {
     }
     lines.append(QStringLiteral("*** %1 Firmware %2 ***").arg(state_.model, state_.version));
     lines.append(QStringLiteral("DECT stack up: Primitive = 0x5903"));
-    // Each line whole, so that no marker is cut.
+    // Each line whole, so that no marker is cut, unless a test asks for cut lines.
     for (const QString &line : lines) {
-        sendRaw((line + QStringLiteral("\r\n")).toLatin1());
+        const QByteArray bytes = (line + QStringLiteral("\r\n")).toLatin1();
+        const qsizetype cut = console_.cutBootLines ? line.size() / 2 : bytes.size();
+        sendRaw(bytes.left(cut));
+        if (cut < bytes.size()) {
+            sendRaw(bytes.mid(cut));
+        }
     }
 }
 
