@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "wait_until.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>

@@ -41,7 +41,7 @@ TEST_F(MccfgDownload, NameGoesIntoThePathAsAnEncodedSegment) {
     EXPECT_EQ(requestedTargets().last(), QByteArray("/school%20dev.cfg?save"));
 }
 
-TEST_F(MccfgDownload, ANameWithFoldersIsRequestedPartByPart) {
+TEST_F(MccfgDownload, ANameWithFoldersIsRequestedSegmentBySegment) {
     setConfigFaults([](sim::ConfigFaults &f) { f.fileName = QStringLiteral("cfg/school dev.cfg"); });
     EXPECT_EQ(runUntilDone(ks::MCCFG::getFilename(address(), fast)), QStringLiteral("cfg/school dev.cfg"));
     EXPECT_EQ(runUntilDone(mccfg_.dump(address(), fast)).bytes(), device().configuration());

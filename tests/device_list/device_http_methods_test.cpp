@@ -57,13 +57,14 @@ protected:
     }
 
     void answerRename(int status, std::optional<QByteArray> location) {
-        device().webServer().setRoute("POST", kRenamePath.toLatin1(), [status, location](const sim::RecordedHttpRequest &) {
-            sim::HttpResponse response{status, {}, {}, "<html></html>"};
-            if (location) {
-                response.headers.append({"Location", *location});
-            }
-            return response;
-        });
+        device().webServer().setRoute("POST", kRenamePath.toLatin1(),
+                                      [status, location](const sim::RecordedHttpRequest &) {
+                                          sim::HttpResponse response{status, {}, {}, "<html></html>"};
+                                          if (location) {
+                                              response.headers.append({"Location", *location});
+                                          }
+                                          return response;
+                                      });
     }
 
     tidewell::DeviceDB device_;
@@ -142,12 +143,9 @@ TEST_F(DeviceHttpMethodsTest, ARenameAcceptsA302A200OrTheAboutPage) {
         bool renamed;
     };
     const Case cases[] = {
-        {"302 anywhere", 302, "/index.htm", true},
-        {"302 without location", 302, std::nullopt, true},
-        {"200", 200, std::nullopt, true},
-        {"500 to the about page", 500, "/cfg/about.htm", true},
-        {"500", 500, std::nullopt, false},
-        {"500 elsewhere", 500, "/cfg/about.html", false},
+        {"302 anywhere", 302, "/index.htm", true}, {"302 without location", 302, std::nullopt, true},
+        {"200", 200, std::nullopt, true},          {"500 to the about page", 500, "/cfg/about.htm", true},
+        {"500", 500, std::nullopt, false},         {"500 elsewhere", 500, "/cfg/about.html", false},
         {"404", 404, std::nullopt, false},
     };
     for (const Case &c : cases) {
@@ -187,10 +185,9 @@ TEST_F(DeviceHttpMethodsTest, TheNameGoesAsAPercentEncodedFormValueWithExactlyIt
         const sim::RecordedHttpRequest &request = device().httpRequests()[0];
         EXPECT_EQ(request.body, c.body);
         EXPECT_TRUE(request.rawHead.startsWith("POST /cfg/devname.cgi HTTP/1.1\r\n"));
-        const QList<std::pair<QByteArray, QByteArray>> headers{
-            {"Host", address().toString().toLatin1()},
-            {"Content-Type", "application/x-www-form-urlencoded"},
-            {"Content-Length", QByteArray::number(c.body.size())}};
+        const QList<std::pair<QByteArray, QByteArray>> headers{{"Host", address().toString().toLatin1()},
+                                                               {"Content-Type", "application/x-www-form-urlencoded"},
+                                                               {"Content-Length", QByteArray::number(c.body.size())}};
         EXPECT_EQ(request.headers, headers);
         EXPECT_EQ(device().identity().name, c.name);
     }
@@ -217,7 +214,10 @@ TEST_F(DeviceHttpMethodsTest, AnUnreachedDeviceFailsTheRenameWithTheNetworkError
     options.request.timeouts = kFast;
     EXPECT_THROW(runUntilDone(DeviceHttpMethods::setDeviceName(device_, QStringLiteral("Hall"), options)),
                  ks::HttpSocketError);
-    setHttpFaults([](sim::HttpFaults &f) { f = {}; f.noAccept = true; });
+    setHttpFaults([](sim::HttpFaults &f) {
+        f = {};
+        f.noAccept = true;
+    });
     EXPECT_THROW(runUntilDone(DeviceHttpMethods::setDeviceName(device_, QStringLiteral("Hall"), options)),
                  ks::HttpConnectTimeoutError);
 }

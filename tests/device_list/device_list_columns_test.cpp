@@ -12,9 +12,9 @@
 
 namespace {
 
+using testing_support::runUntilDone;
 using tidewell::DeviceDataField;
 using tidewell::DeviceListColumnDefinition;
-using testing_support::runUntilDone;
 
 const QString kSetting = QStringLiteral("displayColumns");
 const QString kSupported =
@@ -28,7 +28,7 @@ QList<DeviceDataField> fieldsOf(const QList<DeviceListColumnDefinition> &columns
     return fields;
 }
 
-const QList<DeviceDataField> kDefaultFields{DeviceDataField::schoolId, DeviceDataField::name, DeviceDataField::ip,
+const QList<DeviceDataField> kDefaultFields{DeviceDataField::schoolId, DeviceDataField::name,    DeviceDataField::ip,
                                             DeviceDataField::mac,      DeviceDataField::product, DeviceDataField::type};
 
 class ColumnSettingTest : public testing::Test {
@@ -85,11 +85,13 @@ TEST_F(ColumnSettingTest, AnUnreadableSettingGivesTheDefaultAndOneSevereRecord) 
     };
     const Case cases[] = {
         {"unknown field", QStringLiteral(R"([{"field":"serial","order":3}])"),
-         QStringLiteral("SEVERE Invalid argument(s): `serial` is not one of the supported values: ") + kSupported, true},
+         QStringLiteral("SEVERE Invalid argument(s): `serial` is not one of the supported values: ") + kSupported,
+         true},
         {"no field", QStringLiteral(R"([{"order":3}])"),
          QStringLiteral("SEVERE Invalid argument(s): A value must be provided. Supported values: ") + kSupported, true},
         {"not JSON", QStringLiteral("[{\"field\":"), QStringLiteral("SEVERE Exception: "), false},
-        {"not a list", QStringLiteral(R"({"field":"mac","order":3})"), QStringLiteral("SEVERE Invalid argument(s): "), false},
+        {"not a list", QStringLiteral(R"({"field":"mac","order":3})"), QStringLiteral("SEVERE Invalid argument(s): "),
+         false},
         {"element not an object", QStringLiteral(R"(["mac"])"), QStringLiteral("SEVERE Invalid argument(s): "), false},
         {"order not a number", QStringLiteral(R"([{"field":"mac","order":"3"}])"),
          QStringLiteral("SEVERE Invalid argument(s): "), false},
@@ -117,20 +119,21 @@ TEST_F(ColumnSettingTest, AChoiceIsWrittenAsCompactJsonAndReadBackInItsOrder) {
                                                    {DeviceDataField::hwId, 4}};
     runUntilDone(repo->storeColumns(chosen));
 
-    EXPECT_EQ(TemporarySettings::value(kSetting).toString(),
-              QStringLiteral(R"([{"field":"cfgVer","order":7},{"field":"schoolId","order":0},{"field":"hwId","order":4}])"));
+    EXPECT_EQ(
+        TemporarySettings::value(kSetting).toString(),
+        QStringLiteral(R"([{"field":"cfgVer","order":7},{"field":"schoolId","order":0},{"field":"hwId","order":4}])"));
     EXPECT_EQ(runUntilDone(repo->fetchColumns()), chosen);
 }
 
 TEST(DeviceListColumns, StartWithTheFixedFieldsAndSetSortsByTablePosition) {
     tidewell::DeviceListColumns columns;
-    EXPECT_EQ(columns.state(), (QList<DeviceListColumnDefinition>{{DeviceDataField::schoolId, 0},
-                                                                  {DeviceDataField::name, 1},
-                                                                  {DeviceDataField::ip, 2}}));
+    EXPECT_EQ(columns.state(),
+              (QList<DeviceListColumnDefinition>{
+                  {DeviceDataField::schoolId, 0}, {DeviceDataField::name, 1}, {DeviceDataField::ip, 2}}));
     columns.set({DeviceDataField::blVer, DeviceDataField::mac, DeviceDataField::name});
-    EXPECT_EQ(columns.state(), (QList<DeviceListColumnDefinition>{{DeviceDataField::name, 1},
-                                                                  {DeviceDataField::mac, 3},
-                                                                  {DeviceDataField::blVer, 10}}));
+    EXPECT_EQ(columns.state(),
+              (QList<DeviceListColumnDefinition>{
+                  {DeviceDataField::name, 1}, {DeviceDataField::mac, 3}, {DeviceDataField::blVer, 10}}));
 }
 
 } // namespace

@@ -52,8 +52,8 @@ TEST_F(DeviceListFilterTest, FileFiltersAreReplacedAndRemovedWhateverTheValueGiv
     filter().addFilter({keys::firmwareFilter, QStringLiteral("1a2b")});
     filter().addFilter({keys::firmwareFilter, QStringLiteral("00ab")});
     filter().addFilter({keys::configFileFilter, kConfig});
-    EXPECT_EQ(filter().state(), (DeviceListFilterMap{{keys::firmwareFilter, QStringLiteral("00ab")},
-                                                     {keys::configFileFilter, kConfig}}));
+    EXPECT_EQ(filter().state(),
+              (DeviceListFilterMap{{keys::firmwareFilter, QStringLiteral("00ab")}, {keys::configFileFilter, kConfig}}));
 
     filter().removeFilter({keys::firmwareFilter, qint64(0)});
     EXPECT_EQ(filter().state(), (DeviceListFilterMap{{keys::configFileFilter, kConfig}}));

@@ -16,7 +16,8 @@ using tidewell::DeviceListFilterEntry;
 namespace keys = tidewell::DeviceListFilterKeys;
 
 // Revision 0x12 of hardware 1a2b: the header bytes 8 to 11.
-const ks::ConfigInfo kConfig1a2b(QByteArray::fromHex("0000000000000000" "12002b1a"));
+const ks::ConfigInfo kConfig1a2b(QByteArray::fromHex("0000000000000000"
+                                                     "12002b1a"));
 
 class DeviceListSplitTest : public testing::Test {
 protected:
@@ -30,9 +31,12 @@ protected:
     tidewell::DeviceListFilter &filter() { return *container_.read(tidewell::deviceListFilterProvider); }
 
     const DeviceDBPtr noCfg = listedDevice("00:00:00:00:00:01", 1, "10.0.0.1", QStringLiteral("1a2b"));
-    const DeviceDBPtr cfg12 = listedDevice("00:00:00:00:00:02", 1, "10.0.0.2", QStringLiteral("1a2b"), QStringLiteral("0012"));
-    const DeviceDBPtr cfg13 = listedDevice("00:00:00:00:00:03", 2, "10.0.0.3", QStringLiteral("1a2b"), QStringLiteral("0013"));
-    const DeviceDBPtr other = listedDevice("00:00:00:00:00:04", 2, "10.0.0.4", QStringLiteral("0c0c"), QStringLiteral("0012"));
+    const DeviceDBPtr cfg12 =
+        listedDevice("00:00:00:00:00:02", 1, "10.0.0.2", QStringLiteral("1a2b"), QStringLiteral("0012"));
+    const DeviceDBPtr cfg13 =
+        listedDevice("00:00:00:00:00:03", 2, "10.0.0.3", QStringLiteral("1a2b"), QStringLiteral("0013"));
+    const DeviceDBPtr other =
+        listedDevice("00:00:00:00:00:04", 2, "10.0.0.4", QStringLiteral("0c0c"), QStringLiteral("0012"));
     const DeviceDBPtr noHw = listedDevice("00:00:00:00:00:05", 3, "10.0.0.5");
     const std::vector<DeviceDBPtr> devices_{noCfg, cfg12, cfg13, other, noHw};
 
@@ -51,11 +55,15 @@ TEST_F(DeviceListSplitTest, EachFilterSetsApartItsDevicesInListOrder) {
         {"no filter, the hidden-school key absent", {}, devices_, {}},
         {"hidden school only", {{keys::hideSchoolId, qint64(2)}}, {noCfg, cfg12, noHw}, {}},
         {"firmware", {{keys::firmwareFilter, QStringLiteral("1a2b")}}, {noCfg, cfg12, cfg13}, {other, noHw}},
-        {"firmware of a hidden school", {{keys::firmwareFilter, QStringLiteral("1a2b")}, {keys::hideSchoolId, qint64(1)}},
-         {cfg13}, {other, noHw}},
+        {"firmware of a hidden school",
+         {{keys::firmwareFilter, QStringLiteral("1a2b")}, {keys::hideSchoolId, qint64(1)}},
+         {cfg13},
+         {other, noHw}},
         {"configuration", {{keys::configFileFilter, kConfig1a2b}}, {noCfg, cfg12}, {cfg13, other, noHw}},
-        {"firmware and configuration", {{keys::firmwareFilter, QStringLiteral("0c0c")}, {keys::configFileFilter, kConfig1a2b}},
-         {}, devices_},
+        {"firmware and configuration",
+         {{keys::firmwareFilter, QStringLiteral("0c0c")}, {keys::configFileFilter, kConfig1a2b}},
+         {},
+         devices_},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

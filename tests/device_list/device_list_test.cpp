@@ -13,7 +13,9 @@ using tidewell::DeviceStatus;
 
 class DeviceListTest : public testing::Test {
 protected:
-    DeviceListTest() { watching_ = container_.listen(tidewell::deviceListProvider, [this] { ++published_; }); }
+    DeviceListTest() {
+        watching_ = container_.listen(tidewell::deviceListProvider, [this] { ++published_; });
+    }
 
     tidewell::DeviceList &list() { return *container_.read(tidewell::deviceListProvider); }
 
@@ -51,16 +53,16 @@ TEST_F(DeviceListTest, UpdateMergesOnTheMacSuffixAndTheSchool) {
 
         list().update({incoming});
 
-        const std::vector<DeviceDBPtr> expected =
-            c.replaces ? std::vector<DeviceDBPtr>{first, incoming, last} : std::vector<DeviceDBPtr>{first, listed, last, incoming};
+        const std::vector<DeviceDBPtr> expected = c.replaces ? std::vector<DeviceDBPtr>{first, incoming, last}
+                                                             : std::vector<DeviceDBPtr>{first, listed, last, incoming};
         EXPECT_EQ(list().state(), expected);
         EXPECT_EQ(published_, 1);
     }
 }
 
 TEST_F(DeviceListTest, AReplacingDeviceKeepsTheProductFieldsItLacksAndBringsEverythingElse) {
-    const DeviceDBPtr listed = listedDevice(QStringLiteral("00:1a:2b:3c:4d:5e"), 1, QStringLiteral("10.0.0.5"),
-                                            QStringLiteral("0a1b"));
+    const DeviceDBPtr listed =
+        listedDevice(QStringLiteral("00:1a:2b:3c:4d:5e"), 1, QStringLiteral("10.0.0.5"), QStringLiteral("0a1b"));
     listed->displayName = QStringLiteral("Amplifier");
     listed->renameApi = QStringLiteral("/cfg/devname.cgi");
     listed->status = DeviceStatus::online;
@@ -77,8 +79,8 @@ TEST_F(DeviceListTest, AReplacingDeviceKeepsTheProductFieldsItLacksAndBringsEver
     EXPECT_EQ(found->status, DeviceStatus::bootloader);
     EXPECT_EQ(found->ip, QHostAddress(QStringLiteral("10.0.0.6")));
 
-    const DeviceDBPtr renamed = listedDevice(QStringLiteral("2b:3c:4d:5e"), 1, QStringLiteral("10.0.0.6"),
-                                             QStringLiteral("0c0c"));
+    const DeviceDBPtr renamed =
+        listedDevice(QStringLiteral("2b:3c:4d:5e"), 1, QStringLiteral("10.0.0.6"), QStringLiteral("0c0c"));
     renamed->displayName = QStringLiteral("Mixer");
     list().update({renamed});
     EXPECT_EQ(renamed->displayName, QStringLiteral("Mixer"));
@@ -118,14 +120,16 @@ TEST_F(DeviceListTest, AnUpdateStepReachesTheFirstDeviceWithItsAddressOnly) {
     list().setState({a, twin});
     published_ = 0;
 
-    list().setUpdateState(QHostAddress(QStringLiteral("10.0.0.10")),
-                          ks::UpdateStatus(QStringLiteral("10.0.0.10"), std::nullopt, ks::MicrochipUpdateStep::uploading));
+    list().setUpdateState(
+        QHostAddress(QStringLiteral("10.0.0.10")),
+        ks::UpdateStatus(QStringLiteral("10.0.0.10"), std::nullopt, ks::MicrochipUpdateStep::uploading));
     EXPECT_EQ(a->status, DeviceStatus::updating);
     EXPECT_EQ(twin->status, DeviceStatus::unknown);
     EXPECT_EQ(published_, 1);
 
-    list().setUpdateState(QHostAddress(QStringLiteral("10.0.0.99")),
-                          ks::UpdateStatus(QStringLiteral("10.0.0.99"), std::nullopt, ks::MicrochipUpdateStep::running));
+    list().setUpdateState(
+        QHostAddress(QStringLiteral("10.0.0.99")),
+        ks::UpdateStatus(QStringLiteral("10.0.0.99"), std::nullopt, ks::MicrochipUpdateStep::running));
     EXPECT_EQ(published_, 1);
 }
 
@@ -143,7 +147,8 @@ TEST(DeviceStatusExtension, MapsEveryUpdateStepOntoAStatus) {
         {ks::MicrophoneUpdateStep::running, DeviceStatus::unknown},
     };
     for (const auto &[step, status] : cases) {
-        EXPECT_EQ(tidewell::DeviceStatusExtension::fromUpdateStatus(ks::UpdateStatus(QString(), std::nullopt, step)), status)
+        EXPECT_EQ(tidewell::DeviceStatusExtension::fromUpdateStatus(ks::UpdateStatus(QString(), std::nullopt, step)),
+                  status)
             << tidewell::toString(status).toStdString();
     }
 }

@@ -8,7 +8,8 @@
 #include <optional>
 
 // A listed device with the fields the device-list tests look at.
-inline tidewell::DeviceDBPtr listedDevice(const QString &mac, qint64 schoolRef, const QString &ip = QStringLiteral("10.0.0.1"),
+inline tidewell::DeviceDBPtr listedDevice(const QString &mac, qint64 schoolRef,
+                                          const QString &ip = QStringLiteral("10.0.0.1"),
                                           std::optional<QString> hwdevtype = std::nullopt,
                                           std::optional<QString> cfgVer = std::nullopt) {
     auto device = std::make_shared<tidewell::DeviceDB>();

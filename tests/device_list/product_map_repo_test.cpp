@@ -10,8 +10,8 @@
 
 namespace {
 
-using tidewell::ProductMapLookup;
 using testing_support::runUntilDone;
+using tidewell::ProductMapLookup;
 
 nlohmann::ordered_json shippedMap() {
     tidewell::ProviderContainer container;
@@ -61,7 +61,8 @@ TEST(ProductMapLookup, MembersAreNoneWhereTheMapLeavesThemOut) {
         std::optional<QString> renameApi;
     };
     const Case cases[] = {
-        {"KS-SIM", QStringLiteral("0a1b"), QStringLiteral("Tidewell Simulated Device"), QStringLiteral("/cfg/devname.cgi")},
+        {"KS-SIM", QStringLiteral("0a1b"), QStringLiteral("Tidewell Simulated Device"),
+         QStringLiteral("/cfg/devname.cgi")},
         {"KS-BASE2", QStringLiteral("0310"), QStringLiteral("Tidewell DECT Base 2"), std::nullopt},
         {"Pelarine", QStringLiteral("00ab"), QStringLiteral("Pelarine Handheld Microphone"), std::nullopt},
         {"ks-sim", std::nullopt, std::nullopt, std::nullopt},
@@ -80,7 +81,8 @@ TEST(ProductMapLookup, TheFirstKeyOfAHardwareTypeFollowsTheMapsOrder) {
         R"({"deviceName":{"Zeta":{"hwdevtype":"00ab"},"Alpha":{"hwdevtype":"00ab"},"Beta":{"hwdevtype":"00ac"}}})");
     EXPECT_EQ(ProductMapLookup::firstKeyWithHwdevtype(map, QStringLiteral("00ab")), QStringLiteral("Zeta"));
     EXPECT_EQ(ProductMapLookup::firstKeyWithHwdevtype(map, QStringLiteral("00ad")), std::nullopt);
-    EXPECT_EQ(ProductMapLookup::firstKeyWithHwdevtype(shippedMap(), QStringLiteral("00ab")), QStringLiteral("Pelarine"));
+    EXPECT_EQ(ProductMapLookup::firstKeyWithHwdevtype(shippedMap(), QStringLiteral("00ab")),
+              QStringLiteral("Pelarine"));
 }
 
 TEST(ProductMapLookup, AMapWithoutDeviceNameFailsEveryLookUp) {

@@ -9,8 +9,8 @@ namespace ks {
 // http://<dotted address>:80<path>; the path is taken as decoded text and encoded where needed.
 QUrl deviceUrl(const QHostAddress &address, const QString &path);
 
-// The URL of a file that the device names: each "/"-separated part of the name is encoded on
-// its own, so no part can change the host or reach into a query or fragment.
+// The URL of a file that the device names: each "/"-separated segment of the name is encoded
+// on its own, so no segment can change the host or reach into a query or fragment.
 QUrl deviceFileUrl(const QHostAddress &address, const QString &name);
 
 // A URI as log lines show it: encoded, without the port, which is always the device's.

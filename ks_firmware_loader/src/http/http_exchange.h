@@ -9,7 +9,6 @@
 #include <QTcpSocket>
 #include <QTimer>
 
-#include <memory>
 #include <optional>
 
 namespace ks {

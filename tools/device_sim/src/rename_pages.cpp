@@ -22,7 +22,8 @@ const QList<QByteArray> &RenamePages::paths() {
 
 void RenamePages::addRoutes(SimulatedWebServer &server, const Rename &rename) {
     for (const QByteArray &path : paths()) {
-        server.setRoute("POST", path, [rename](const RecordedHttpRequest &request) { return RenamePages::rename(request, rename); });
+        server.setRoute("POST", path,
+                        [rename](const RecordedHttpRequest &request) { return RenamePages::rename(request, rename); });
     }
 }
 

@@ -23,6 +23,7 @@ protected:
     // Sets loading, calls work() (a callable giving QCoro::Task<T>, or QCoro::Task<> without
     // payload) and sets its outcome: data, idle for no payload, or error. Never fails. The
     // notifier stays alive until the work ends, so releasing its holder never stops it halfway.
+    // Name the callable first, then co_await guard(work) (the g++ 12 fault).
     template <typename Work>
     QCoro::Task<> guard(Work work) {
         const auto keepAlive = this->shared_from_this();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ks_firmware_loader/src/text/enum_table.h"
+
 #include <QString>
 
 namespace tidewell {
@@ -15,7 +17,25 @@ enum class DeviceStatus {
     unknown,
 };
 
+} // namespace tidewell
+
+template <>
+struct ks::EnumTable<tidewell::DeviceStatus> {
+    static constexpr const char *type = "DeviceStatus";
+    static constexpr std::array<EnumEntry<tidewell::DeviceStatus>, 7> entries{{
+        {tidewell::DeviceStatus::offline, "offline"},
+        {tidewell::DeviceStatus::online, "online"},
+        {tidewell::DeviceStatus::bootloader, "bootloader"},
+        {tidewell::DeviceStatus::fail, "fail"},
+        {tidewell::DeviceStatus::updating, "updating"},
+        {tidewell::DeviceStatus::configuration, "configuration"},
+        {tidewell::DeviceStatus::unknown, "unknown"},
+    }};
+};
+
+namespace tidewell {
+
 // "DeviceStatus.<name>".
-QString toString(DeviceStatus status);
+inline QString toString(DeviceStatus status) { return ks::enumText(status); }
 
 } // namespace tidewell

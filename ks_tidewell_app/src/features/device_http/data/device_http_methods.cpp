@@ -69,8 +69,7 @@ QByteArray DeviceHttpMethods::renameBody(const QString &name) {
     return kNameField + ks::latin1::encode(name).toPercentEncoding();
 }
 
-QCoro::Task<bool> DeviceHttpMethods::checkOnline(QHostAddress address, int attempts,
-                                                 DeviceOnlineCheckOptions options) {
+QCoro::Task<bool> DeviceHttpMethods::checkOnline(QHostAddress address, int attempts, DeviceOnlineCheckOptions options) {
     const ks::HttpRequest request{"GET", ks::deviceUrl(address, kOnlinePath), {}, {}};
     for (int triesLeft = attempts; triesLeft > 0; --triesLeft) {
         if (options.callback) {

@@ -24,8 +24,8 @@ bool holdsEqual(const std::vector<DeviceDBPtr> &devices, const DeviceDB &device)
 void DeviceList::update(const std::vector<DeviceDBPtr> &devices) {
     std::vector<DeviceDBPtr> list = state();
     for (const DeviceDBPtr &device : devices) {
-        const auto listed =
-            std::find_if(list.begin(), list.end(), [&](const DeviceDBPtr &entry) { return sameMerged(*entry, *device); });
+        const auto listed = std::find_if(list.begin(), list.end(),
+                                         [&](const DeviceDBPtr &entry) { return sameMerged(*entry, *device); });
         if (listed == list.end()) {
             list.push_back(device);
             continue;

@@ -12,8 +12,7 @@ void DeviceListColumns::set(const QList<DeviceDataField> &fields) {
     for (const DeviceDataField field : fields) {
         columns.append(DeviceListColumnDefinition::of(field));
     }
-    std::stable_sort(columns.begin(), columns.end(),
-                     [](const auto &a, const auto &b) { return a.order < b.order; });
+    std::stable_sort(columns.begin(), columns.end(), [](const auto &a, const auto &b) { return a.order < b.order; });
     setState(std::move(columns));
 }
 

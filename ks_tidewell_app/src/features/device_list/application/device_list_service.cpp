@@ -37,8 +37,9 @@ DeviceListService::DeviceListService(ProviderContainer &container, ks::Logger &l
     : container_(container), logger_(&logger) {}
 
 void DeviceListService::setTargetSelected(bool selected, const DeviceDBPtr &device) {
-    logger_->info(QStringLiteral("Target: %1, Selected: %2")
-                      .arg(ks::describeAddress(device->ip), selected ? QStringLiteral("true") : QStringLiteral("false")));
+    logger_->info(
+        QStringLiteral("Target: %1, Selected: %2")
+            .arg(ks::describeAddress(device->ip), selected ? QStringLiteral("true") : QStringLiteral("false")));
     if (selected) {
         selectedTargets_.push_back(device);
     } else {
@@ -75,9 +76,9 @@ QCoro::Task<> DeviceListService::storeColumns(QList<DeviceListColumnDefinition> 
 }
 
 void DeviceListService::initFromPersistantStorage() {
-    ks::runDetached(showStoredColumns(container_.read(deviceListColumnsRepoProvider),
-                                      container_.read(deviceListColumnsProvider)),
-                    [logger = logger_](const QString &error) { logger->warning(error); });
+    ks::runDetached(
+        showStoredColumns(container_.read(deviceListColumnsRepoProvider), container_.read(deviceListColumnsProvider)),
+        [logger = logger_](const QString &error) { logger->warning(error); });
 }
 
 void DeviceListService::publishSelection() {

@@ -17,7 +17,7 @@ class DeviceListSelectedColumnsRepo {
 public:
     static inline const QString kSettingKey = QStringLiteral("displayColumns");
     static inline const QList<DeviceDataField> kDefaultExtraFields{DeviceDataField::mac, DeviceDataField::product,
-                                                                    DeviceDataField::type};
+                                                                   DeviceDataField::type};
 
     // Logs an unreadable setting at SEVERE on the given logger (the "data" logger).
     explicit DeviceListSelectedColumnsRepo(ks::Logger &logger = ks::Logger::silent()) : logger_(&logger) {}

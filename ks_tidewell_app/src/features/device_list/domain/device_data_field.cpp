@@ -13,9 +13,7 @@ const QString kNone = QStringLiteral("--");
 
 QString orNone(const std::optional<QString> &text) { return text.value_or(kNone); }
 
-bool isHexDigit(QChar c) {
-    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
-}
+bool isHexDigit(QChar c) { return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'); }
 
 // A hexadecimal number (with an optional sign) written in decimal.
 QString hexAsDecimal(const std::optional<QString> &hex) {
@@ -48,28 +46,17 @@ int position(DeviceDataField field) { return static_cast<int>(field); }
 
 QString valueToString(DeviceDataField field, const DeviceDB &device) {
     switch (field) {
-    case DeviceDataField::schoolId:
-        return schoolName(device);
-    case DeviceDataField::name:
-        return device.name;
-    case DeviceDataField::ip:
-        return device.ip.toString();
-    case DeviceDataField::mac:
-        return device.mac;
-    case DeviceDataField::product:
-        return orNone(device.displayName);
-    case DeviceDataField::type:
-        return device.type;
-    case DeviceDataField::fwVer:
-        return device.fwVer;
-    case DeviceDataField::cfgVer:
-        return hexAsDecimal(device.cfgVer);
-    case DeviceDataField::caclVer:
-        return device.caclVer;
-    case DeviceDataField::hwId:
-        return orNone(device.hwdevtype);
-    case DeviceDataField::blVer:
-        return orNone(device.blVer);
+    case DeviceDataField::schoolId: return schoolName(device);
+    case DeviceDataField::name: return device.name;
+    case DeviceDataField::ip: return device.ip.toString();
+    case DeviceDataField::mac: return device.mac;
+    case DeviceDataField::product: return orNone(device.displayName);
+    case DeviceDataField::type: return device.type;
+    case DeviceDataField::fwVer: return device.fwVer;
+    case DeviceDataField::cfgVer: return hexAsDecimal(device.cfgVer);
+    case DeviceDataField::caclVer: return device.caclVer;
+    case DeviceDataField::hwId: return orNone(device.hwdevtype);
+    case DeviceDataField::blVer: return orNone(device.blVer);
     }
     return kNone;
 }

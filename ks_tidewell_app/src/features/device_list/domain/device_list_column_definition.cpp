@@ -36,8 +36,8 @@ DeviceDataField fieldFrom(const nlohmann::ordered_json &json) {
         found->is_string() ? ks::enumFromName<DeviceDataField>(QString::fromStdString(found->get<std::string>()))
                            : std::nullopt;
     if (!field) {
-        throw ks::ArgumentError(QStringLiteral("`%1` is not one of the supported values: %2")
-                                    .arg(shownValue(*found), supportedValues()));
+        throw ks::ArgumentError(
+            QStringLiteral("`%1` is not one of the supported values: %2").arg(shownValue(*found), supportedValues()));
     }
     return *field;
 }

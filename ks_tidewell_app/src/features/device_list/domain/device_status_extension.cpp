@@ -7,20 +7,14 @@ namespace {
 DeviceStatus fromStep(ks::MicrochipUpdateStep step) {
     using Step = ks::MicrochipUpdateStep;
     switch (step) {
-    case Step::running:
-        return DeviceStatus::online;
-    case Step::bootloader:
-        return DeviceStatus::bootloader;
+    case Step::running: return DeviceStatus::online;
+    case Step::bootloader: return DeviceStatus::bootloader;
     case Step::resetRun:
     case Step::waiting:
-    case Step::uploading:
-        return DeviceStatus::updating;
-    case Step::failure:
-        return DeviceStatus::fail;
-    case Step::configuration:
-        return DeviceStatus::configuration;
-    case Step::connectionTimeout:
-        return DeviceStatus::offline;
+    case Step::uploading: return DeviceStatus::updating;
+    case Step::failure: return DeviceStatus::fail;
+    case Step::configuration: return DeviceStatus::configuration;
+    case Step::connectionTimeout: return DeviceStatus::offline;
     }
     return DeviceStatus::unknown;
 }

@@ -23,7 +23,7 @@ ProductMapEntry ProductMapLookup::product(const nlohmann::ordered_json &map, con
 }
 
 std::optional<QString> ProductMapLookup::firstKeyWithHwdevtype(const nlohmann::ordered_json &map,
-                                                                const QString &hwdevtype) {
+                                                               const QString &hwdevtype) {
     for (const auto &[key, product] : products(map).items()) {
         if (member(product, kHwdevtypeMember) == hwdevtype) {
             return QString::fromStdString(key);

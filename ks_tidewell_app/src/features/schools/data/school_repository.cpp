@@ -85,8 +85,7 @@ ks::Subscription SchoolRepository::schoolsStream(SchoolsListener listener) const
 }
 
 const Provider<SchoolRepository> schoolRepositoryProvider{
-    QStringLiteral("schoolRepositoryProvider"), ProviderLifetime::releasedWhenUnwatched, [](ProviderRef &ref) {
-        return std::make_shared<SchoolRepository>(ref.container(), objectbox());
-    }};
+    QStringLiteral("schoolRepositoryProvider"), ProviderLifetime::releasedWhenUnwatched,
+    [](ProviderRef &ref) { return std::make_shared<SchoolRepository>(ref.container(), objectbox()); }};
 
 } // namespace tidewell

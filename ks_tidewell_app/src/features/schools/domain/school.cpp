@@ -12,8 +12,7 @@ School::School(qint64 id, QString name, QHostAddress startAddress, QHostAddress 
 
 std::shared_ptr<School> School::fromDB(const SchoolDB &record) {
     return std::make_shared<School>(record.schoolId, record.name, IntExtension::toIPv4(record.startIP),
-                                    IntExtension::toIPv4(record.endIP), record.isSelected,
-                                    record.devicesVisibleInList);
+                                    IntExtension::toIPv4(record.endIP), record.isSelected, record.devicesVisibleInList);
 }
 
 std::shared_ptr<SchoolDB> SchoolDBExtension::fromSchool(const School &school, bool reuseId) {

@@ -45,10 +45,10 @@ public:
                 return connection.put(entityId, rows);
             });
         const WriteOutcome outcome = co_await done;
-        store->committed(binding->entityId, outcome.version);
         for (std::size_t i = 0; i < objects.size(); ++i) {
             binding->setId(*objects[i], outcome.ids[i]);
         }
+        store->committed(binding->entityId, outcome.version);
         co_return objects;
     }
 

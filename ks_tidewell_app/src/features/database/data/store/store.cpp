@@ -86,7 +86,15 @@ void Store::committed(int entityId, qint64 version) {
 
 ks::Subscription Store::watch(int entityId, std::function<void()> onChange) {
     affinity_.check();
-    auto call = std::make_shared<const std::function<void()>>(std::move(onChange));
+    // A failing watcher is logged, so it can neither fail the commit that told it nor reach the event loop.
+    auto call =
+        std::make_shared<const std::function<void()>>([onChange = std::move(onChange), logger = options_.logger] {
+            try {
+                onChange();
+            } catch (...) {
+                logger->warning(QStringLiteral("A store watcher failed: ") + ks::errorText(std::current_exception()));
+            }
+        });
     auto listening =
         std::make_shared<ks::Subscription>(changesOf(entityId).listen([call](const std::monostate &) { (*call)(); }));
     QMetaObject::invokeMethod(
