@@ -220,8 +220,8 @@ QCoro::Task<> exportCost(tidewell::ProviderContainer &container, QString folder)
     auto exporting = service.exportData();
     co_await std::move(exporting);
     const double ms = double(timer.nsecsElapsed()) / 1e6;
-    std::printf("CSV export of %zu devices: %.1f ms (target < %.0f ms)%s\n", listed, ms,
-                kExportTargetMs, ms < kExportTargetMs ? "" : "  MISSED");
+    std::printf("CSV export of %zu devices: %.1f ms (target < %.0f ms)%s\n", listed, ms, kExportTargetMs,
+                ms < kExportTargetMs ? "" : "  MISSED");
 }
 
 QCoro::Task<> run() {
@@ -275,8 +275,8 @@ QCoro::Task<> run() {
     auto loaded = untilListed(list, kStoredDevices);
     co_await std::move(loaded);
     std::printf("initFromDB of %d devices: %.1f ms\n", kStoredDevices, double(loading.nsecsElapsed()) / 1e6);
-    auto comparing = compareSweeps("device table shown with all 10,000 listed", repository, scanned->schoolId,
-                                   addresses, found);
+    auto comparing =
+        compareSweeps("device table shown with all 10,000 listed", repository, scanned->schoolId, addresses, found);
     co_await std::move(comparing);
     if (list.state().size() != std::size_t(kStoredDevices)) {
         throw std::runtime_error("the sweeps added devices that were stored already");

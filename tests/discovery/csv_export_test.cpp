@@ -27,9 +27,12 @@ TEST(CsvEncoder, QuotesOnlyTheFieldsThatHoldASeparatorOrAQuote) {
         QString value;
         QString written;
     } cases[] = {
-        {"plain text", "plain text"},   {"", ""},
-        {"a,b", "\"a,b\""},             {"say \"hi\"", "\"say \"\"hi\"\"\""},
-        {"line\nbreak", "\"line\nbreak\""}, {"carriage\rreturn", "\"carriage\rreturn\""},
+        {"plain text", "plain text"},
+        {"", ""},
+        {"a,b", "\"a,b\""},
+        {"say \"hi\"", "\"say \"\"hi\"\"\""},
+        {"line\nbreak", "\"line\nbreak\""},
+        {"carriage\rreturn", "\"carriage\rreturn\""},
         {"'single' ;tab\t", "'single' ;tab\t"},
     };
     for (const auto &c : cases) {
@@ -41,7 +44,9 @@ TEST(CsvEncoder, QuotesOnlyTheFieldsThatHoldASeparatorOrAQuote) {
 
 class CsvExportTest : public testing::Test {
 protected:
-    CsvExportTest() { watching_ = container_.listen(tidewell::deviceListProvider, [] {}); }
+    CsvExportTest() {
+        watching_ = container_.listen(tidewell::deviceListProvider, [] {});
+    }
 
     QString exportTo(const QString &folder) {
         tidewell::DiscoveryServiceOptions options;

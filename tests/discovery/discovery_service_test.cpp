@@ -63,10 +63,10 @@ TEST_F(DiscoveryServiceTest, AScanClearsEverySelectedSchoolBeforeSweepingEachInT
                                   "INFO Perform scan on school: North", "INFO Perform scan on school: South"}));
 
     EXPECT_EQ(span_->data.value(QStringLiteral("schoolCounts")).toInt(), 2);
-    EXPECT_EQ(childSpans(), (QStringList{"discoveryService Clear school North finished",
-                                         "discoveryService Clear school South finished",
-                                         "discoveryService Scan school North finished",
-                                         "discoveryService Scan school South finished"}));
+    EXPECT_EQ(
+        childSpans(),
+        (QStringList{"discoveryService Clear school North finished", "discoveryService Clear school South finished",
+                     "discoveryService Scan school North finished", "discoveryService Scan school South finished"}));
 }
 
 TEST_F(DiscoveryServiceTest, AFailedStepEndsTheScanWithItsSpanOpen) {
@@ -77,9 +77,9 @@ TEST_F(DiscoveryServiceTest, AFailedStepEndsTheScanWithItsSpanOpen) {
     EXPECT_EQ(failureText(service().scan()),
               QStringLiteral("Address list empty, scan of Edge aborted. Try doing a new scan first"));
     EXPECT_TRUE(listed().empty());
-    EXPECT_EQ(childSpans(), (QStringList{"discoveryService Clear school Edge finished",
-                                         "discoveryService Clear school North finished",
-                                         "discoveryService Scan school Edge open"}));
+    EXPECT_EQ(childSpans(),
+              (QStringList{"discoveryService Clear school Edge finished",
+                           "discoveryService Clear school North finished", "discoveryService Scan school Edge open"}));
 }
 
 TEST_F(DiscoveryServiceTest, ARescanRefreshesTheSelectedSchoolsWithinOneSpan) {

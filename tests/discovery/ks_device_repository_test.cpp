@@ -198,8 +198,8 @@ TEST_F(KSDeviceRepositoryTest, AStoreThatRefusesTheFoundDevicesFailsTheSweepsAft
     storeDevice(cnapMac(21), *north, 21);
     refuseDeviceWrites();
 
-    const QRegularExpression gathered(
-        QStringLiteral("^Exception: 2 of 2 failed: Exception: SQLite .*devices refused; Exception: SQLite .*devices refused$"));
+    const QRegularExpression gathered(QStringLiteral(
+        "^Exception: 2 of 2 failed: Exception: SQLite .*devices refused; Exception: SQLite .*devices refused$"));
     EXPECT_THAT(failureText(repository().refreshDevices({host(20), host(21)})).toStdString(),
                 testing::MatchesRegex(gathered.pattern().toStdString()));
     EXPECT_EQ(macsOf(listed()), (QStringList{cnapMac(20), cnapMac(21)}));
@@ -249,8 +249,8 @@ TEST_F(KSDeviceRepositoryTest, ACancelStopsTheSweepAndStillStoresWhatWasFound) {
 TEST_F(KSDeviceRepositoryTest, ASweepRunsOnWhenItsRepositoryIsReleased) {
     watching_.pop_back();
     const auto school = addSchool(QStringLiteral("North"), 20, 21);
-    auto sweeping = container_->read(tidewell::deviceRepositoryProvider)->scanSchool({host(20), host(21)},
-                                                                                     school->schoolId);
+    auto sweeping =
+        container_->read(tidewell::deviceRepositoryProvider)->scanSchool({host(20), host(21)}, school->schoolId);
     EXPECT_FALSE(container_->holds(tidewell::deviceRepositoryProvider));
     await(std::move(sweeping));
     EXPECT_EQ(macsOf(stored()), (QStringList{cnapMac(20), cnapMac(21)}));
@@ -264,7 +264,8 @@ TEST_F(KSDeviceRepositoryTest, AProgressListenerHearsOnlyWhatComesAfterItListene
     // Starts listening when the first device shows, in the middle of the sweep.
     const ks::Subscription watchList = container_->listen(tidewell::deviceListProvider, [&] {
         if (!lateListener) {
-            lateListener = repository().discoveryProgress().listen([&](const DiscoveryProgress &p) { late.push_back(p); });
+            lateListener =
+                repository().discoveryProgress().listen([&](const DiscoveryProgress &p) { late.push_back(p); });
         }
     });
     await(repository().scanSchool({host(20), host(21), host(22), host(23)}, school->schoolId));
