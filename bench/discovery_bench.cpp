@@ -20,6 +20,7 @@
 
 #include "ks_firmware_loader/src/async/completer.h"
 #include "ks_firmware_loader/src/async/sleep.h"
+#include "ks_firmware_loader/src/cnap/udp_socket.h"
 #include "ks_firmware_loader/src/scanner/ipgen.h"
 #include "ks_firmware_loader/src/scanner/ks_device_scanner.h"
 #include "tools/device_sim/src/loopback_block.h"
@@ -296,6 +297,9 @@ int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
     // The library logger is set to INFO when it is made, as in the application.
     ks::Logger::setHierarchicalLoggingEnabled(true);
+    // Each loopback block has its own pool ports, so runs on other blocks never share one.
+    const int poolOffset = (sim::loopbackBlockNumber() - 1) * ks::UDPSocketPurse::kPortCount;
+    ks::UDPSocketPurse::instance().moveTo(quint16(ks::UDPSocketPurse::kFirstPort + poolOffset));
     QTimer::singleShot(0, [] { exitWhenDone(run(), "discovery_bench"); });
     return app.exec();
 }
