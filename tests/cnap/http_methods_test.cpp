@@ -125,7 +125,7 @@ TEST_F(DeviceHttpMethodsTest, OnlineProbeUsesAllFortyAttemptsAgainstRefusalsEach
     std::iota(countdown.rbegin(), countdown.rend(), 1);
     EXPECT_EQ(calls, countdown);
     EXPECT_FALSE(online);
-    EXPECT_GE(clock.elapsed(), 40 * 10);
+    EXPECT_GE(clock.elapsed(), 39 * 10);
 }
 
 TEST_F(DeviceHttpMethodsTest, OnlineProbeOutlastsARestartThatRefusesConnections) {

@@ -209,6 +209,20 @@ TEST_F(BootloaderResponderTest, WrongCrcFileDoesNotMatchAndBadRecordCountsAreRef
     EXPECT_EQ(device.flashImage(), firmware.recordBytes());
 }
 
+TEST_F(BootloaderResponderTest, AFrameSentAgainAfterItsAnswerWasLostIsWrittenOnce) {
+    const QByteArray records = sim::FirmwareImageBuilder().records(2).recordBytes();
+    sim::BootloaderCommandFaults lose;
+    lose.loseFirstAnswers = 1;
+    setCommandFaults(command::programFlash, lose);
+
+    EXPECT_EQ(statusOf(deviceSid, command::programFlash, programData(records.left(24))), std::nullopt);
+    EXPECT_EQ(statusOf(deviceSid, command::programFlash, programData(records.left(24))), status::ok);
+    EXPECT_EQ(statusOf(deviceSid, command::programFlash, programData(records.mid(24))), status::ok);
+
+    EXPECT_EQ(device.flashImage(), records);
+    EXPECT_EQ(device.bootloaderRequests().size(), 3);
+}
+
 TEST_F(BootloaderResponderTest, DroppedAnswersComeBackOnTheThirdAttempt) {
     sim::BootloaderCommandFaults faults;
     faults.dropFirstAnswers = 2;

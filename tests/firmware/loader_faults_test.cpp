@@ -147,6 +147,16 @@ TEST_F(LoaderFaultsTest, APortPoolThatGivesUpEndsTheRunWithoutEvents) {
     }
 }
 
+TEST_F(LoaderFaultsTest, AFrameRetriedAfterALostAnswerLeavesTheRightProgram) {
+    const sim::FirmwareImageBuilder firmware = sim::FirmwareImageBuilder().records(45);
+    setCommandFaults(command::programFlash, [](sim::BootloaderCommandFaults &f) { f.loseFirstAnswers = 2; });
+
+    const QStringList events = update(oneFile(firmware.build()), {target()});
+
+    EXPECT_EQ(events.last(), status(target(), "running"));
+    EXPECT_EQ(device().flashImage(), firmware.recordBytes());
+}
+
 TEST_F(LoaderFaultsTest, AnArchiveWithoutFirmwareFilesFailsBeforeTheDeviceIsTouched) {
     const QStringList events = update(archiveOf({}), {target()});
     EXPECT_EQ(events, QStringList{status(target(), "failure")});

@@ -90,14 +90,16 @@ QCoro::Task<bool> DeviceHttpMethods::isOnline(QHostAddress address, OnlineProbeO
         if (options.onAttempt) {
             options.onAttempt(attemptsLeft);
         }
-        // A refusal comes back at once; each attempt still takes its whole connect time-out.
+        // A refusal comes back at once; the next attempt still waits out this one's connect time-out.
         const Clock::time_point attemptEnd = Clock::now() + options.request.timeouts.connect;
         const std::optional<bool> answer = co_await probeOnce(request, options.request);
         if (answer) {
             co_return *answer;
         }
-        const std::chrono::milliseconds rest = restOf(attemptEnd);
-        co_await sleepFor(rest, options.request.cancel, Qt::PreciseTimer);
+        if (attemptsLeft > 1) {
+            const std::chrono::milliseconds rest = restOf(attemptEnd);
+            co_await sleepFor(rest, options.request.cancel, Qt::PreciseTimer);
+        }
     }
     co_return false;
 }

@@ -17,7 +17,7 @@ struct OnlineProbeOptions {
     // Called before every attempt with the attempts left, from attempts down to 1.
     std::function<void(int)> onAttempt;
     int attempts = kAttempts;
-    // The connect time-out is also the shortest time an attempt takes.
+    // The connect time-out is also the shortest time an attempt takes before the next one.
     HttpRequestOptions request;
 };
 

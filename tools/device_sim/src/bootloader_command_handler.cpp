@@ -64,6 +64,7 @@ BootloaderAnswer BootloaderCommandHandler::execute(const BootloaderRequest &requ
             return statusOnly(request, BootloaderStatus::commandIgnored);
         }
         flash_.clear();
+        lastProgramData_.clear();
         programmed_ = false;
         return statusOnly(request, BootloaderStatus::ok);
     case BootloaderCommand::programFlash: return programFlash(request);
@@ -79,7 +80,15 @@ BootloaderAnswer BootloaderCommandHandler::programFlash(const BootloaderRequest 
     if (!recordBytesAreValid(request.data)) {
         return statusOnly(request, BootloaderStatus::recordLengthError);
     }
+    // Real records carry their addresses, so a frame sent again after its answer was lost lands
+    // where it did the first time. These records carry none: a frame equal to the one before is
+    // taken as such a repeat.
+    if (request.data != lastProgramData_) {
+        lastProgramAt_ = flash_.size();
+    }
+    flash_.resize(lastProgramAt_);
     flash_.append(request.data.sliced(programPrefixSize));
+    lastProgramData_ = request.data;
     programmed_ = true;
     return statusOnly(request, BootloaderStatus::ok);
 }

@@ -42,6 +42,9 @@ private:
     QHostAddress address_;
     DeviceIdentity identity_;
     QByteArray flash_;
+    // The data of the last PROGRAM_FLASH and where its records begin in the image.
+    QByteArray lastProgramData_;
+    qsizetype lastProgramAt_ = 0;
     bool programmed_ = false;
     bool reserved_ = false;
 };

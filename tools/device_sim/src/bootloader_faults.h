@@ -12,6 +12,9 @@ struct BootloaderCommandFaults {
     // The first k requests of the command are recorded but neither carried out nor answered, as if
     // lost on the way, so that a retry finds the device unchanged.
     int dropFirstAnswers = 0;
+    // The first k requests of the command are carried out, but their answers are lost on the way
+    // back, so that a retry repeats what the device has already done.
+    int loseFirstAnswers = 0;
     std::chrono::milliseconds answerDelay{0};
     // Replaces the status byte of the answer (its data stays).
     std::optional<quint8> forceStatus;

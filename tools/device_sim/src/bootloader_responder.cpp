@@ -27,6 +27,7 @@ void BootloaderResponder::stop() { socket_.close(); }
 void BootloaderResponder::setFaults(const BootloaderFaults &faults) {
     faults_ = faults;
     droppedAnswers_.clear();
+    lostAnswers_.clear();
     programFrames_ = 0;
 }
 
@@ -48,7 +49,7 @@ void BootloaderResponder::readPending() {
 
 void BootloaderResponder::respond(const BootloaderRequest &request) {
     const BootloaderOutcome outcome = handler_.handle(request);
-    if (outcome.answer) {
+    if (outcome.answer && !losesAnswer(request)) {
         answer(*outcome.answer, request);
     }
     if (outcome.resetRun && faults_.answerResetRun) {
@@ -66,6 +67,15 @@ bool BootloaderResponder::dropsAnswer(const BootloaderRequest &request) {
         return false;
     }
     ++dropped;
+    return true;
+}
+
+bool BootloaderResponder::losesAnswer(const BootloaderRequest &request) {
+    int &lost = lostAnswers_[request.command];
+    if (lost >= faults_.forCommand(request.command).loseFirstAnswers) {
+        return false;
+    }
+    ++lost;
     return true;
 }
 

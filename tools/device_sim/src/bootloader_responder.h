@@ -31,7 +31,7 @@ public:
     void setIdentity(const DeviceIdentity &identity) { handler_.setIdentity(identity); }
 
     const BootloaderFaults &faults() const { return faults_; }
-    // Also restarts the counts of dropped answers and of PROGRAM_FLASH requests.
+    // Also restarts the counts of dropped and lost answers and of PROGRAM_FLASH requests.
     void setFaults(const BootloaderFaults &faults);
 
     const QList<BootloaderRequest> &requests() const { return requests_; }
@@ -50,6 +50,7 @@ private:
     void readPending();
     void respond(const BootloaderRequest &request);
     bool dropsAnswer(const BootloaderRequest &request);
+    bool losesAnswer(const BootloaderRequest &request);
     void answer(const BootloaderAnswer &answer, const BootloaderRequest &request);
     void send(const QByteArray &datagram, const BootloaderRequest &request);
     void countProgramFrame(const BootloaderRequest &request);
@@ -59,6 +60,7 @@ private:
     BootloaderCommandHandler handler_;
     BootloaderFaults faults_;
     QMap<quint8, int> droppedAnswers_;
+    QMap<quint8, int> lostAnswers_;
     int programFrames_ = 0;
     bool answering_ = false;
     QList<BootloaderRequest> requests_;

@@ -1,0 +1,183 @@
+#include "ks_tidewell_app/src/features/configuration/application/configuration_file.h"
+#include "ks_tidewell_app/src/features/configuration/application/configuration_service.h"
+#include "ks_tidewell_app/src/features/configuration/domain/configuration_data.h"
+
+#include "tools/device_sim/src/config_pages.h"
+
+#include <QFile>
+
+#include "service_fixture.h"
+#include "wait_until.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr auto kOnlineTry = 100ms;
+
+class ConfigurationServiceTest : public ServiceFixture {
+protected:
+    ConfigurationServiceTest() : ServiceFixture(3) {}
+
+    tidewell::ConfigurationService service() {
+        tidewell::ConfigurationTimings timings;
+        timings.settle = 10ms;
+        timings.onlineAttempts = 3;
+        timings.online.request.timeouts = ks::HttpTimeouts{kOnlineTry, 300ms};
+        timings.rename.request.timeouts = ks::HttpTimeouts{300ms, 300ms};
+        timings.mccfg.timeouts = ks::HttpTimeouts{300ms, 1000ms};
+        return tidewell::ConfigurationService(container_, ks::Logger::get(QStringLiteral("application")), timings);
+    }
+
+    // A configuration file of the simulated hardware whose body bytes are all `fill`.
+    QString writeFile(const QString &name, char fill, bool isDev = true) {
+        QByteArray bytes = sim::ConfigPages::defaultConfiguration();
+        bytes.replace(12, bytes.size() - 12, QByteArray(bytes.size() - 12, fill));
+        bytes[9] = isDev ? static_cast<char>(0x80) : '\0';
+        const QString path = documents_.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
+    }
+
+    int uploads(int i) {
+        int count = 0;
+        for (const auto &request : device(i).httpRequests()) {
+            count += request.path() == "/upload.cgi" ? 1 : 0;
+        }
+        return count;
+    }
+
+    std::optional<tidewell::ConfigurationData> shown() {
+        return container_.read(tidewell::configurationFileProvider)->state();
+    }
+};
+
+TEST_F(ConfigurationServiceTest, ARunUploadsToEveryTargetAndAnOfflineDeviceOnlyFails) {
+    watching_.push_back(container_.listen(tidewell::configurationFileProvider, [] {}));
+    auto configuration = service();
+    const QString path = writeFile(QStringLiteral("a.cfg"), 'A');
+    const tidewell::ConfigurationData data = await(configuration.checkConfigurationAt(path));
+    configuration.setConfigFile(data);
+    selectAll();
+    sim::HttpFaults refused;
+    refused.refuseConnections = true;
+    device(2).setHttpFaults(refused);
+    testing_support::LogCapture presentation(QStringLiteral("presentation"));
+
+    await(configuration.configureDevices());
+
+    for (int i : {0, 1}) {
+        EXPECT_EQ(device(i).configuration().at(20), 'A');
+        EXPECT_TRUE(std::any_of(device(i).httpRequests().begin(), device(i).httpRequests().end(),
+                                [](const auto &request) { return request.path() == kRenamePath.toUtf8(); }));
+    }
+    EXPECT_EQ(entry(2)->status, tidewell::DeviceStatus::fail);
+    EXPECT_TRUE(presentation.lines.contains(QStringLiteral("INFO Updating Configuration")));
+    const QString failure = QStringLiteral("WARNING Cfg load failed for ") + entry(2)->ip.toString() + u':';
+    EXPECT_TRUE(std::any_of(applicationLog_.lines.begin(), applicationLog_.lines.end(),
+                            [&](const QString &line) { return line.startsWith(failure); }));
+    // The refresh of the two that took the file finds them online again.
+    EXPECT_TRUE(testing_support::waitUntil(
+        [&] {
+            const auto &list = deviceList().state();
+            return list.at(0)->status == tidewell::DeviceStatus::online &&
+                   list.at(1)->status == tidewell::DeviceStatus::online;
+        },
+        3000ms));
+}
+
+TEST_F(ConfigurationServiceTest, ADeviceThatNeverComesBackEndsFailedWithDeviceNotOnline) {
+    auto configuration = service();
+    configuration.setConfigFile(await(configuration.checkConfigurationAt(writeFile(QStringLiteral("a.cfg"), 'A'))));
+    selection().setTargetSelected(true, entry(0));
+    // The upload is answered, then the device stops answering its web pages.
+    QObject::connect(&device(0), &sim::SimulatedDevice::httpRequestReceived, &device(0),
+                     [&](const sim::RecordedHttpRequest &request) {
+                         if (request.path() == "/upload.cgi") {
+                             QTimer::singleShot(0, &device(0), [&] {
+                                 sim::HttpFaults silent;
+                                 silent.statusOverride = 503;
+                                 device(0).setHttpFaults(silent);
+                             });
+                         }
+                     });
+
+    await(configuration.configureDevices());
+
+    EXPECT_EQ(entry(0)->status, tidewell::DeviceStatus::fail);
+    EXPECT_TRUE(applicationLog_.lines.contains(QStringLiteral("WARNING Cfg load failed for ") +
+                                               entry(0)->ip.toString() + QStringLiteral(": Exception: Device not online")));
+}
+
+TEST_F(ConfigurationServiceTest, AFileCheckedAndThenCancelledIsNeverSent) {
+    watching_.push_back(container_.listen(tidewell::configurationFileProvider, [] {}));
+    auto configuration = service();
+    const tidewell::ConfigurationData a = await(configuration.checkConfigurationAt(writeFile(QStringLiteral("a.cfg"), 'A')));
+    configuration.setConfigFile(a);
+    const tidewell::ConfigurationData b =
+        await(configuration.checkConfigurationAt(writeFile(QStringLiteral("b.cfg"), 'B', false)));
+    EXPECT_FALSE(b.info == a.info);
+    // The dialog for b was cancelled: nothing else is called.
+    selection().setTargetSelected(true, entry(0));
+
+    await(configuration.configureDevices());
+
+    EXPECT_EQ(device(0).configuration().at(20), 'A');
+    EXPECT_EQ(shown()->filename, QStringLiteral("a.cfg"));
+    EXPECT_EQ(std::get<ks::ConfigInfo>(filter().state().at(tidewell::DeviceListFilterKeys::configFileFilter)), a.info);
+}
+
+TEST_F(ConfigurationServiceTest, ForgettingTheFileDropsTheFilterAndTheSelectionAndLeavesNothingToSend) {
+    watching_.push_back(container_.listen(tidewell::configurationFileProvider, [] {}));
+    auto configuration = service();
+    configuration.setConfigFile(await(configuration.checkConfigurationAt(writeFile(QStringLiteral("a.cfg"), 'A'))));
+    selectAll();
+
+    configuration.setConfigFile(std::nullopt);
+
+    EXPECT_FALSE(filter().state().contains(tidewell::DeviceListFilterKeys::configFileFilter));
+    EXPECT_TRUE(selection().selectedTargets().empty());
+    EXPECT_FALSE(shown().has_value());
+    try {
+        await(configuration.configureDevices());
+        ADD_FAILURE() << "a run without a file succeeded";
+    } catch (const ks::Exception &error) {
+        EXPECT_EQ(error.toString(), QStringLiteral("Exception: Called on empty list"));
+    }
+}
+
+TEST_F(ConfigurationServiceTest, ATargetSelectedTwiceIsConfiguredOnce) {
+    auto configuration = service();
+    configuration.setConfigFile(await(configuration.checkConfigurationAt(writeFile(QStringLiteral("a.cfg"), 'A'))));
+    selection().setTargetSelected(true, entry(0));
+    selection().setTargetSelected(true, entry(0));
+
+    await(configuration.configureDevices());
+
+    EXPECT_EQ(uploads(0), 1);
+    EXPECT_EQ(entry(0)->status, tidewell::DeviceStatus::online);
+}
+
+TEST_F(ConfigurationServiceTest, AShortFileFailsTheCallItself) {
+    auto configuration = service();
+    const QString path = documents_.filePath(QStringLiteral("short.cfg"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("KSCFG");
+    file.close();
+    EXPECT_THROW(configuration.checkConfigurationAt(path), ks::RangeError);
+    EXPECT_THROW(configuration.checkConfigurationAt(documents_.filePath(QStringLiteral("missing.cfg"))), ks::Exception);
+}
+
+TEST(ConfigurationDataTest, TheVerifyTextShowsTheRevisionNumberAndTheDevelopmentFlag) {
+    QByteArray bytes = sim::ConfigPages::defaultConfiguration();
+    const tidewell::ConfigurationData data(QStringLiteral("x.cfg"), ks::ConfigInfo(bytes));
+    EXPECT_EQ(data.toString(), QStringLiteral("Filename:\n x.cfg \n\nDevice hw id:\n 0a1b\nConfig version:\n 18(dev)\n"));
+    bytes[9] = '\0';
+    EXPECT_TRUE(tidewell::ConfigurationData(QStringLiteral("x.cfg"), ks::ConfigInfo(bytes)).toString().endsWith(
+        QStringLiteral("\n 18\n")));
+}
+
+} // namespace

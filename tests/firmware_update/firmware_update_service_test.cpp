@@ -1,0 +1,259 @@
+#include "ks_tidewell_app/src/features/firmware_update/application/firmware_file.h"
+#include "ks_tidewell_app/src/features/firmware_update/application/firmware_update_service.h"
+#include "ks_tidewell_app/src/features/firmware_update/data/config_file_repo.h"
+#include "ks_tidewell_app/src/features/firmware_update/domain/target_groups.h"
+#include "ks_tidewell_app/src/features/firmware_update/domain/update_run_error.h"
+
+#include "tools/device_sim/src/config_pages.h"
+#include "tools/device_sim/src/cua_builder.h"
+#include "tools/device_sim/src/firmware_image_builder.h"
+
+#include <QFile>
+
+#include "fast_bootloader_timings.h"
+#include "service_fixture.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr quint16 kDeviceType = 0x1a2b;
+constexpr int kDevices = 16;
+
+// A file of the simulated hardware in the wider layout of revision 0x13, body bytes all 'n'.
+QByteArray newLayoutFile() {
+    QByteArray bytes(76, 'n');
+    bytes.replace(0, 8, QByteArray("KSCFG\0\0\0", 8));
+    bytes[8] = 0x13;
+    bytes[9] = '\0';
+    bytes[10] = 0x1b;
+    bytes[11] = 0x0a;
+    return bytes;
+}
+
+class FirmwareUpdateServiceTest : public ServiceFixture {
+protected:
+    FirmwareUpdateServiceTest() : ServiceFixture(kDevices) {}
+
+    void SetUp() override {
+        ServiceFixture::SetUp();
+        archivePath_ = documents_.filePath(QStringLiteral("fw.cua"));
+        QFile file(archivePath_);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(sim::CuaBuilder()
+                       .info(kDeviceType)
+                       .entry(QStringLiteral("fw.bin"), sim::FirmwareImageBuilder().records(8).build())
+                       .build());
+    }
+
+    std::unique_ptr<tidewell::FirmwareUpdateService> makeService() {
+        tidewell::FirmwareUpdateTimings timings;
+        timings.loader.mcfwu = testing_support::fastBootloaderTimings();
+        timings.loader.bootInfoTimeout = 50ms;
+        timings.loader.http = ks::HttpTimeouts{100ms, 500ms};
+        timings.restorePause = 10ms;
+        timings.online.request.timeouts = ks::HttpTimeouts{100ms, 300ms};
+        timings.rename.request.timeouts = ks::HttpTimeouts{300ms, 300ms};
+        timings.mccfg.timeouts = ks::HttpTimeouts{300ms, 1000ms};
+        auto made = std::make_unique<tidewell::FirmwareUpdateService>(
+            container_, ks::Logger::get(QStringLiteral("application")), timings);
+        const ks::CuaInfo info = await(made->checkFirmwareAt(archivePath_));
+        made->setFirmwareFile(tidewell::FirmwareData(QStringLiteral("fw.cua"), archivePath_, info));
+        return made;
+    }
+
+    // Runs the update; gives the run's error text, empty when it succeeded.
+    QString flash(tidewell::FirmwareUpdateService &service) {
+        try {
+            await(service.flashTargets());
+            return {};
+        } catch (const ks::Exception &error) {
+            return error.toString();
+        }
+    }
+
+    tidewell::DeviceDBPtr listedAt(const QHostAddress &address) {
+        for (const auto &listed : deviceList().state()) {
+            if (listed->ip == address) {
+                return listed;
+            }
+        }
+        return nullptr;
+    }
+
+    bool logged(const QString &line) { return applicationLog_.lines.contains(line); }
+
+    QString archivePath_;
+};
+
+TEST_F(FirmwareUpdateServiceTest, SixteenTargetsOverFifteenLoadersGetTheirOwnConfigurationBack) {
+    const auto service = makeService();
+    for (int i = 0; i < kDevices; ++i) {
+        QByteArray own = sim::ConfigPages::defaultConfiguration();
+        own[40] = static_cast<char>(i);
+        device(i).setConfiguration(own);
+    }
+    selectAll();
+    std::size_t loadersSeen = 0;
+    const ks::Subscription watch = container_.listen(tidewell::deviceListProvider, [&] {
+        loadersSeen = std::max(loadersSeen, service->loaders().size());
+    });
+
+    EXPECT_EQ(flash(*service), QString());
+
+    EXPECT_EQ(loadersSeen, 15u);
+    EXPECT_TRUE(service->loaders().empty());
+    EXPECT_FALSE(service->holdsConverter());
+    for (int i = 0; i < kDevices; ++i) {
+        EXPECT_TRUE(device(i).programmed()) << i;
+        EXPECT_EQ(device(i).configuration().at(40), static_cast<char>(i)) << i;
+        EXPECT_TRUE(logged(QStringLiteral("INFO Target: ") + device(i).address().toString() +
+                           QStringLiteral(", Skip conversion of the cfg file")));
+        EXPECT_EQ(listedAt(device(i).address())->status, tidewell::DeviceStatus::online) << i;
+    }
+    const auto groups = tidewell::dealTargets(entries_, 15);
+    ASSERT_EQ(groups.size(), 15u);
+    EXPECT_EQ(groups.front(), (std::vector<tidewell::DeviceDBPtr>{entry(0), entry(15)}));
+}
+
+TEST_F(FirmwareUpdateServiceTest, ARestoreAcrossALayoutChangeIsConvertedWithTheDevicesVersion) {
+    const auto service = makeService();
+    QByteArray stored = sim::ConfigPages::defaultConfiguration();
+    stored.replace(12, 12, QByteArray(12, 's'));
+    device(0).setConfiguration(stored);
+    QObject::connect(&device(0), &sim::SimulatedDevice::modeChanged, &device(0), [&](sim::DeviceMode mode) {
+        if (mode == sim::DeviceMode::application && device(0).programmed()) {
+            device(0).setConfiguration(newLayoutFile());
+        }
+    });
+    selection().setTargetSelected(true, entry(0));
+
+    EXPECT_EQ(flash(*service), QString());
+
+    const QByteArray restored = device(0).configuration();
+    ASSERT_EQ(restored.size(), 76);
+    EXPECT_EQ(restored.mid(8, 2), QByteArray("\x13\x00", 2));
+    EXPECT_EQ(restored.mid(12, 12), QByteArray(12, 's'));
+    EXPECT_EQ(restored.mid(24, 4), QByteArray(4, 'n'));
+    EXPECT_TRUE(logged(QStringLiteral("INFO Target: ") + device(0).address().toString() +
+                       QStringLiteral(", Convert configuration file")));
+}
+
+TEST_F(FirmwareUpdateServiceTest, AFailedRestoreFallsBackToTheNameAndTheRunSucceeds) {
+    const auto service = makeService();
+    sim::ConfigFaults noFile;
+    noFile.noFileName = true;
+    device(0).setConfigFaults(noFile);
+    selection().setTargetSelected(true, entry(0));
+
+    EXPECT_EQ(flash(*service), QString());
+
+    const QString address = device(0).address().toString();
+    EXPECT_TRUE(logged(QStringLiteral("INFO Target: ") + address + QStringLiteral(", No config file for ") + address +
+                       QStringLiteral(" in DB")));
+    EXPECT_TRUE(logged(QStringLiteral("INFO Persist name: Sim-Device-30 on target at: ") + address));
+    const auto &requests = device(0).httpRequests();
+    EXPECT_TRUE(std::any_of(requests.begin(), requests.end(),
+                            [](const auto &request) { return request.path() == kRenamePath.toUtf8(); }));
+    EXPECT_EQ(listedAt(device(0).address())->status, tidewell::DeviceStatus::online);
+}
+
+TEST_F(FirmwareUpdateServiceTest, ATargetThatNeverAnswersEndsOfflineAndFailsTheRunAtItsEnd) {
+    const auto service = makeService();
+    auto absent = std::make_shared<tidewell::DeviceDB>(*entry(1));
+    absent->mac = QStringLiteral("00:1a:2b:0c:00:ff");
+    absent->ip = unusedAddress();
+    deviceList().update({absent});
+    selection().setTargetSelected(true, entry(0));
+    selection().setTargetSelected(true, absent);
+
+    const QString error = flash(*service);
+
+    EXPECT_EQ(error, QStringLiteral("Exception: 1 of 2 updates failed:\n") + device(0).address().toString() +
+                         QStringLiteral(": done\n") + absent->ip.toString() + QStringLiteral(": Exception: FWU failed"));
+    EXPECT_EQ(absent->status, tidewell::DeviceStatus::offline);
+    EXPECT_EQ(listedAt(device(0).address())->status, tidewell::DeviceStatus::online);
+    EXPECT_FALSE(service->holdsConverter());
+}
+
+TEST_F(FirmwareUpdateServiceTest, ATargetLeftWithoutAnOutcomeWhenItsLoaderStopsSettlesAsFailed) {
+    const auto service = makeService();
+    auto notIpv4 = std::make_shared<tidewell::DeviceDB>(*entry(1));
+    notIpv4->mac = QStringLiteral("00:1a:2b:0c:00:fe");
+    notIpv4->ip = QHostAddress(QStringLiteral("::1"));
+    deviceList().update({notIpv4});
+    selection().setTargetSelected(true, notIpv4);
+
+    const QString error = flash(*service);
+
+    EXPECT_EQ(error, QStringLiteral("Exception: 1 of 1 updates failed:\n::1: Exception: FWU failed"));
+    EXPECT_EQ(notIpv4->status, tidewell::DeviceStatus::fail);
+}
+
+TEST_F(FirmwareUpdateServiceTest, ATargetSelectedTwiceIsUpdatedOnce) {
+    const auto service = makeService();
+    selection().setTargetSelected(true, entry(0));
+    selection().setTargetSelected(true, entry(0));
+
+    EXPECT_EQ(flash(*service), QString());
+
+    int triggers = 0;
+    for (const auto &request : device(0).httpRequests()) {
+        triggers += request.method == "POST" && request.path() != "/upload.cgi" ? 1 : 0;
+    }
+    EXPECT_EQ(triggers, 1);
+}
+
+TEST_F(FirmwareUpdateServiceTest, AnArchiveThatCannotBeOpenedChangesNothing) {
+    watching_.push_back(container_.listen(tidewell::firmwareFileProvider, [] {}));
+    const auto service = makeService();
+    EXPECT_EQ(std::get<QString>(filter().state().at(tidewell::DeviceListFilterKeys::firmwareFilter)),
+              QStringLiteral("1a2b"));
+    selection().setTargetSelected(true, entry(0));
+    const tidewell::FirmwareData missing(QStringLiteral("gone.cua"), documents_.filePath(QStringLiteral("gone.cua")),
+                                         ks::CuaInfo{0x1a2, {}});
+
+    EXPECT_THROW(service->setFirmwareFile(missing), ks::Exception);
+
+    EXPECT_EQ(std::get<QString>(filter().state().at(tidewell::DeviceListFilterKeys::firmwareFilter)),
+              QStringLiteral("1a2b"));
+    EXPECT_EQ(selection().selectedTargets().size(), 1u);
+    EXPECT_EQ(container_.read(tidewell::firmwareFileProvider)->state()->filename, QStringLiteral("fw.cua"));
+
+    service->setFirmwareFile(std::nullopt);
+    EXPECT_FALSE(filter().state().contains(tidewell::DeviceListFilterKeys::firmwareFilter));
+    EXPECT_TRUE(selection().selectedTargets().empty());
+    try {
+        await(service->flashTargets());
+        ADD_FAILURE() << "a run without an archive started";
+    } catch (const ks::Exception &error) {
+        EXPECT_EQ(error.message(), tidewell::FirmwareUpdateService::kNoArchive);
+    }
+}
+
+TEST_F(FirmwareUpdateServiceTest, OnlyTheLatestProgressStreamAndEveryStatusViewHearTheRun) {
+    const auto service = makeService();
+    const QHostAddress address = device(0).address();
+    int first = 0;
+    int second = 0;
+    int statuses = 0;
+    const ks::Subscription a = service->addProgressStreamFor(address)->listen([&](const auto &) { ++first; });
+    const ks::Subscription b = service->addProgressStreamFor(address)->listen([&](const auto &) { ++second; });
+    EXPECT_EQ(service->addStatusStreamFor(address), service->addStatusStreamFor(address));
+    const ks::Subscription c = service->addStatusStreamFor(address)->listen([&](const auto &) { ++statuses; });
+    selection().setTargetSelected(true, entry(0));
+
+    EXPECT_EQ(flash(*service), QString());
+
+    EXPECT_EQ(first, 0);
+    EXPECT_GT(second, 0);
+    EXPECT_GT(statuses, 0);
+}
+
+TEST(FirmwareDataTest, TheFilterAndVerifyTextsPadTheTypeToFourDigits) {
+    const tidewell::FirmwareData data(QStringLiteral("fw.cua"), QStringLiteral("/x/fw.cua"), ks::CuaInfo{0x1a2, {}});
+    EXPECT_EQ(data.deviceTypeText(), QStringLiteral("01a2"));
+    EXPECT_EQ(data.toString(), QStringLiteral("Filename:\n fw.cua \n\nDevice hw id:\n0x01a2\n"));
+}
+
+} // namespace
