@@ -112,8 +112,9 @@ protected:
 
     // Every later put of a device fails with "devices refused", as a full or broken store would.
     void refuseDeviceWrites() {
-        const QByteArray path =
-            QDir(QDir(documents_.path()).filePath(tidewell::ObjectBox::kDirectoryName)).filePath(tidewell::Store::kFileName).toUtf8();
+        const QByteArray path = QDir(QDir(documents_.path()).filePath(tidewell::ObjectBox::kDirectoryName))
+                                    .filePath(tidewell::Store::kFileName)
+                                    .toUtf8();
         sqlite3 *writer = nullptr;
         ASSERT_EQ(sqlite3_open(path.constData(), &writer), SQLITE_OK);
         EXPECT_EQ(sqlite3_exec(writer,

@@ -8,7 +8,8 @@
 #include "run_until_done.h"
 
 // The text form of the task's failure, or "" when it succeeds.
-inline QString failureText(QCoro::Task<> task) {
+template <typename T>
+QString failureText(QCoro::Task<T> task) {
     try {
         testing_support::runUntilDone(std::move(task));
     } catch (...) {

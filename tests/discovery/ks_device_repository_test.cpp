@@ -79,29 +79,34 @@ TEST_F(KSDeviceRepositoryTest, ADeviceInItsBootloaderUpdatesOnlyTheBootloaderVer
 }
 
 TEST_F(KSDeviceRepositoryTest, AStoredRecordTakesTheScannedValuesOnlyWhenTheyDiffer) {
-    const auto school = addSchool(QStringLiteral("North"), 20, 21);
+    const auto school = addSchool(QStringLiteral("North"), 20, 22);
     const DeviceDBPtr changed = storeDevice(cnapMac(20), *school, 99);
-    const DeviceDBPtr same = storeDevice(cnapMac(21), *school, 21, QStringLiteral("Sim-Device-21"));
+    // Agrees in all that matches() compares; only the first octets of its MAC text differ.
+    const QString sameSuffix = QStringLiteral("aa:bb:") + cnapMac(21).right(11);
+    const DeviceDBPtr same = storeDevice(sameSuffix, *school, 21, QStringLiteral("Sim-Device-21"));
     same->fwVer = QStringLiteral("2.14.3");
     same->cfgVer = QStringLiteral("1234");
     same->caclVer = QStringLiteral("1.7");
     await(store_->deviceBox.put(same));
-    // The same device seen in another school is that school's own record.
-    const auto other = addSchool(QStringLiteral("South"), 20, 20);
-    const DeviceDBPtr elsewhere = storeDevice(cnapMac(20), *other, 20);
+    // A device stored only under another school becomes a new record of this one.
+    const auto other = addSchool(QStringLiteral("South"), 22, 22);
+    const DeviceDBPtr elsewhere = storeDevice(cnapMac(22), *other, 22);
 
-    await(repository().scanSchool({host(20), host(21)}, school->schoolId));
+    await(repository().scanSchool({host(20), host(21), host(22)}, school->schoolId));
 
-    const auto records = stored();
-    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(stored().size(), 4u);
     const DeviceDBPtr updated = withMac(listed(), cnapMac(20));
     EXPECT_EQ(updated->id, changed->id);
     EXPECT_EQ(updated->name, QStringLiteral("Sim-Device-20"));
     EXPECT_EQ(updated->ip, host(20));
     EXPECT_EQ(updated->fwVer, QStringLiteral("2.14.3"));
-    const DeviceDBPtr kept = withMac(listed(), cnapMac(21));
+    const DeviceDBPtr kept = withMac(listed(), sameSuffix);
+    ASSERT_TRUE(kept);
     EXPECT_EQ(kept->id, same->id);
     EXPECT_EQ(kept->status, DeviceStatus::online);
+    const DeviceDBPtr added = withMac(listed(), cnapMac(22));
+    EXPECT_NE(added->id, elsewhere->id);
+    EXPECT_EQ(added->schoolRef, school->schoolId);
     EXPECT_EQ(await(store_->deviceBox.get(elsewhere->id))->name, QStringLiteral("Stored name"));
 }
 
@@ -198,8 +203,8 @@ TEST_F(KSDeviceRepositoryTest, AStoreThatRefusesTheFoundDevicesFailsTheSweepsAft
     storeDevice(cnapMac(21), *north, 21);
     refuseDeviceWrites();
 
-    const QRegularExpression gathered(
-        QStringLiteral("^Exception: 2 of 2 failed: Exception: SQLite .*devices refused; Exception: SQLite .*devices refused$"));
+    const QRegularExpression gathered(QStringLiteral(
+        "^Exception: 2 of 2 failed: Exception: SQLite .*devices refused; Exception: SQLite .*devices refused$"));
     EXPECT_THAT(failureText(repository().refreshDevices({host(20), host(21)})).toStdString(),
                 testing::MatchesRegex(gathered.pattern().toStdString()));
     EXPECT_EQ(macsOf(listed()), (QStringList{cnapMac(20), cnapMac(21)}));
@@ -249,8 +254,8 @@ TEST_F(KSDeviceRepositoryTest, ACancelStopsTheSweepAndStillStoresWhatWasFound) {
 TEST_F(KSDeviceRepositoryTest, ASweepRunsOnWhenItsRepositoryIsReleased) {
     watching_.pop_back();
     const auto school = addSchool(QStringLiteral("North"), 20, 21);
-    auto sweeping = container_->read(tidewell::deviceRepositoryProvider)->scanSchool({host(20), host(21)},
-                                                                                     school->schoolId);
+    auto sweeping =
+        container_->read(tidewell::deviceRepositoryProvider)->scanSchool({host(20), host(21)}, school->schoolId);
     EXPECT_FALSE(container_->holds(tidewell::deviceRepositoryProvider));
     await(std::move(sweeping));
     EXPECT_EQ(macsOf(stored()), (QStringList{cnapMac(20), cnapMac(21)}));
@@ -264,7 +269,8 @@ TEST_F(KSDeviceRepositoryTest, AProgressListenerHearsOnlyWhatComesAfterItListene
     // Starts listening when the first device shows, in the middle of the sweep.
     const ks::Subscription watchList = container_->listen(tidewell::deviceListProvider, [&] {
         if (!lateListener) {
-            lateListener = repository().discoveryProgress().listen([&](const DiscoveryProgress &p) { late.push_back(p); });
+            lateListener =
+                repository().discoveryProgress().listen([&](const DiscoveryProgress &p) { late.push_back(p); });
         }
     });
     await(repository().scanSchool({host(20), host(21), host(22), host(23)}, school->schoolId));
@@ -272,6 +278,13 @@ TEST_F(KSDeviceRepositoryTest, AProgressListenerHearsOnlyWhatComesAfterItListene
     ASSERT_FALSE(late.empty());
     EXPECT_NE(late.front(), (DiscoveryProgress{0, 0, 0}));
     EXPECT_EQ(late.back(), (DiscoveryProgress{4, 4, 4}));
+}
+
+TEST(ScannerTimingsProvider, RepositoriesScanWithTheScannersOwnWaitsUnlessSet) {
+    tidewell::ProviderContainer container;
+    const ks::ScannerTimings &timings = container.read(tidewell::scannerTimingsProvider)->state();
+    EXPECT_EQ(timings.cnap.query, 3s);
+    EXPECT_EQ(timings.bootInfoTimeout, 3s);
 }
 
 } // namespace

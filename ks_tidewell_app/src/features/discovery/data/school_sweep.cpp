@@ -6,10 +6,8 @@
 #include "ks_tidewell_app/src/features/device_list/data/product_map_repo.h"
 #include "ks_tidewell_app/src/features/discovery/data/device_repository_context.h"
 #include "ks_tidewell_app/src/features/discovery/data/discovery_progress_channel.h"
-#include "ks_tidewell_app/src/features/discovery/data/found_device_merge.h"
 #include "ks_tidewell_app/src/utils/providers/provider_container.h"
 
-#include "ks_firmware_loader/src/async/completer.h"
 #include "ks_firmware_loader/src/async/error_text.h"
 
 namespace tidewell {
@@ -26,66 +24,94 @@ QString emptyListText(const QString &name) {
 
 QCoro::Task<> SchoolSweep::run(std::shared_ptr<DeviceRepositoryContext> context, QList<QHostAddress> addresses,
                                std::shared_ptr<SchoolDB> school) {
-    ks::Logger &logger = context->logger();
-    if (addresses.isEmpty()) {
-        logger.info(QStringLiteral("Address list empty, aborting scan of ") + school->name);
-        throw ks::TextError(emptyListText(school->name));
-    }
-    logger.info(QStringLiteral("Perform scan on school: ") + school->name);
-    const std::shared_ptr<ObjectBox> store = objectbox();
-    auto creating = ks::KSDeviceScanner::create(context->libraryLogger(), context->scannerTimings());
-    std::unique_ptr<ks::KSDeviceScanner> created = co_await std::move(creating);
-    std::shared_ptr<ks::KSDeviceScanner> scanner = std::move(created);
-    context->setScanner(scanner);
-    std::vector<DeviceDBPtr> found;
-    auto reading = context->container().read(productMapRepoProvider)->_loadFromAssets();
-    const nlohmann::ordered_json productMap = co_await std::move(reading);
-    const FoundDeviceMerge merger(productMap, school, store, logger);
-
-    ks::ScanJob job = scanner->scan(addresses);
-    ks::Completer<> ended;
-    const ks::Subscription listening = job.events().listen(
-        [&](const ks::ScannerEvent &event) {
-            if (const auto *progress = std::get_if<ks::ScannerProgress>(&event)) {
-                DiscoveryProgressChannel::instance().add(DiscoveryProgress::fromScannerProgress(*progress));
-            } else {
-                merge(*context, merger, *std::get<ks::KSDevicePtr>(event), found, school->schoolId);
-            }
-        },
-        [&](const std::exception_ptr &) {
-            logger.info(QStringLiteral("Scanning error"));
-            ended.completeError(std::make_exception_ptr(ks::TextError(kScanningErrorText)));
-        },
-        [&] {
-            if (!ended.isCompleted()) {
-                logger.info(QStringLiteral("Scanning %1 addresses complete").arg(addresses.size()));
-                ended.complete();
-            }
-        });
-    job.start();
-    try {
-        co_await ended;
-    } catch (...) {
-        scanner.reset();
-        throw;
-    }
-    scanner.reset();
-
-    logger.info(QStringLiteral("Storing %1 devices to database").arg(found.size()));
-    auto storing = store->deviceBox.putMany(std::move(found));
-    const std::vector<DeviceDBPtr> stored = co_await std::move(storing);
-    context->deviceList().update(stored);
+    SchoolSweep sweep(std::move(context), std::move(addresses), std::move(school));
+    auto sweeping = sweep.sweep();
+    co_await std::move(sweeping);
 }
 
-void SchoolSweep::merge(DeviceRepositoryContext &context, const FoundDeviceMerge &merge, const ks::KSDevice &device,
-                        std::vector<DeviceDBPtr> &found, qint64 schoolId) {
+SchoolSweep::SchoolSweep(std::shared_ptr<DeviceRepositoryContext> context, QList<QHostAddress> addresses,
+                         std::shared_ptr<SchoolDB> school)
+    : context_(std::move(context)), addresses_(std::move(addresses)), school_(std::move(school)) {}
+
+ks::Logger &SchoolSweep::logger() const { return context_->logger(); }
+
+QCoro::Task<> SchoolSweep::sweep() {
+    if (addresses_.isEmpty()) {
+        logger().info(QStringLiteral("Address list empty, aborting scan of ") + school_->name);
+        throw ks::TextError(emptyListText(school_->name));
+    }
+    logger().info(QStringLiteral("Perform scan on school: ") + school_->name);
+    auto preparing = prepare();
+    co_await std::move(preparing);
+    auto scanning = scan();
+    co_await std::move(scanning);
+    auto storing = storeFound();
+    co_await std::move(storing);
+}
+
+// The scanner, then the product map, read once for the whole sweep.
+QCoro::Task<> SchoolSweep::prepare() {
+    store_ = objectbox();
+    auto creating = ks::KSDeviceScanner::create(context_->libraryLogger(), context_->scannerTimings());
+    std::unique_ptr<ks::KSDeviceScanner> created = co_await std::move(creating);
+    scanner_ = std::move(created);
+    context_->setScanner(scanner_);
+    auto reading = context_->container().read(productMapRepoProvider)->_loadFromAssets();
+    const nlohmann::ordered_json productMap = co_await std::move(reading);
+    merger_.emplace(productMap, school_, store_, logger());
+}
+
+QCoro::Task<> SchoolSweep::scan() {
+    ks::ScanJob job = scanner_->scan(addresses_);
+    const ks::Subscription listening =
+        job.events().listen([this](const ks::ScannerEvent &event) { onEvent(event); },
+                            [this](const std::exception_ptr &) { onError(); }, [this] { onDone(); });
+    job.start();
     try {
-        const DeviceDBPtr entry = merge.entryFor(device);
-        found.push_back(entry);
-        context.deviceList().update({entry});
-        context.logger().config(QStringLiteral("found %1 devices in school: %2").arg(found.size()).arg(schoolId));
+        co_await ended_;
     } catch (...) {
-        context.logger().severe(ks::errorText(std::current_exception()));
+        scanner_.reset();
+        throw;
+    }
+    scanner_.reset();
+}
+
+QCoro::Task<> SchoolSweep::storeFound() {
+    logger().info(QStringLiteral("Storing %1 devices to database").arg(found_.size()));
+    auto storing = store_->deviceBox.putMany(std::move(found_));
+    const std::vector<DeviceDBPtr> stored = co_await std::move(storing);
+    context_->deviceList().update(stored);
+}
+
+void SchoolSweep::onEvent(const ks::ScannerEvent &event) {
+    if (const auto *progress = std::get_if<ks::ScannerProgress>(&event)) {
+        DiscoveryProgressChannel::instance().add(DiscoveryProgress::fromScannerProgress(*progress));
+    } else {
+        merge(*std::get<ks::KSDevicePtr>(event));
+    }
+}
+
+void SchoolSweep::onError() {
+    logger().info(QStringLiteral("Scanning error"));
+    ended_.completeError(std::make_exception_ptr(ks::TextError(kScanningErrorText)));
+}
+
+// After an error the stream also ends; the error settled the sweep already.
+void SchoolSweep::onDone() {
+    if (!ended_.isCompleted()) {
+        logger().info(QStringLiteral("Scanning %1 addresses complete").arg(addresses_.size()));
+        ended_.complete();
+    }
+}
+
+void SchoolSweep::merge(const ks::KSDevice &device) {
+    try {
+        const DeviceDBPtr entry = merger_->entryFor(device);
+        found_.push_back(entry);
+        context_->deviceList().update({entry});
+        logger().config(QStringLiteral("found %1 devices in school: %2").arg(found_.size()).arg(school_->schoolId));
+    } catch (...) {
+        logger().severe(ks::errorText(std::current_exception()));
     }
 }
 

@@ -13,7 +13,10 @@ QString messageOf(const std::vector<std::exception_ptr> &errors, int operations)
     for (const std::exception_ptr &error : errors) {
         texts.append(ks::errorText(error));
     }
-    return QStringLiteral("%1 of %2 failed: %3").arg(errors.size()).arg(operations).arg(texts.join(QStringLiteral("; ")));
+    return QStringLiteral("%1 of %2 failed: %3")
+        .arg(errors.size())
+        .arg(operations)
+        .arg(texts.join(QStringLiteral("; ")));
 }
 
 } // namespace
