@@ -12,7 +12,9 @@ namespace {
 constexpr qsizetype kMacSuffixLength = 11;
 
 bool sameMerged(const DeviceDB &a, const DeviceDB &b) {
-    return a.schoolRef == b.schoolRef && a.mac.right(kMacSuffixLength) == b.mac.right(kMacSuffixLength);
+    // Views, not copies: the merge runs for every entry of the list on every found device.
+    return a.schoolRef == b.schoolRef &&
+           QStringView(a.mac).right(kMacSuffixLength) == QStringView(b.mac).right(kMacSuffixLength);
 }
 
 bool holdsEqual(const std::vector<DeviceDBPtr> &devices, const DeviceDB &device) {
