@@ -34,7 +34,7 @@ TEST(ProductMapRepo, ReadsTheShippedAssetInItsOwnOrder) {
         keys.push_back(key);
     }
     // Not sorted: the order is the file's.
-    EXPECT_EQ(keys, (std::vector<std::string>{"KS-SIM", "KS-AMP4", "KS-BASE2", "Pelarine", "Corvane"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{"KS-SIM", "KS-AMP4", "KS-BASE2", "Pelarine", "Lorvi"}));
 }
 
 TEST(ProductMapRepo, EachCallGivesItsOwnMap) {
