@@ -1,5 +1,9 @@
 #pragma once
 
+#include "ks_firmware_loader/src/async/sleep.h"
+
+#include "wait_until.h"
+
 #include "ks_tidewell_app/src/features/database/data/object_box.h"
 #include "ks_tidewell_app/src/features/database/domain/school_db.h"
 #include "ks_tidewell_app/src/features/device_list/application/device_list.h"
@@ -55,6 +59,16 @@ protected:
     }
 
     void TearDown() override {
+        // A configured device is refreshed in the background; let every such sweep end and store
+        // its finds, so nothing the test started outlives it.
+        const auto sweepsEnded = [this] {
+            const QStringList &lines = dataLog_.lines;
+            return lines.filter(QStringLiteral("Perform scan on school")).size() ==
+                   lines.filter(QStringLiteral("Storing ")).size() +
+                       lines.filter(QStringLiteral("Scanning error")).size();
+        };
+        testing_support::waitUntil(sweepsEnded, std::chrono::seconds(5));
+        testing_support::runUntilDone(ks::sleepFor(std::chrono::milliseconds(100), ks::CancelToken()));
         QCoreApplication::sendPostedEvents();
         watching_.clear();
         network_.stop();
@@ -87,6 +101,7 @@ protected:
     std::vector<ks::Subscription> watching_;
     std::vector<tidewell::DeviceDBPtr> entries_;
     testing_support::LogCapture applicationLog_{QStringLiteral("application")};
+    testing_support::LogCapture dataLog_{QStringLiteral("data")};
 
 private:
     void listDevices() {
