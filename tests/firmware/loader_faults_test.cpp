@@ -17,6 +17,7 @@
 #include "fast_bootloader_timings.h"
 #include "log_capture.h"
 #include "run_until_done.h"
+#include "loader_test_support.h"
 #include "wait_for_completer.h"
 
 using namespace std::chrono_literals;
@@ -25,24 +26,10 @@ namespace command = sim::BootloaderCommand;
 
 namespace {
 
-constexpr quint16 kDeviceType = 0x1a2b;
+using testing_support::archiveOf;
+using testing_support::kDeviceType;
 
-ks::LoaderTimings fastTimings() {
-    ks::LoaderTimings timings;
-    timings.mcfwu = testing_support::fastBootloaderTimings();
-    timings.bootInfoTimeout = 20ms;
-    timings.http = ks::HttpTimeouts{25ms, 300ms};
-    return timings;
-}
-
-std::shared_ptr<const ks::CuaArchive> archiveOf(const QList<std::pair<QString, QByteArray>> &files) {
-    sim::CuaBuilder builder;
-    builder.info(kDeviceType);
-    for (const auto &[name, bytes] : files) {
-        builder.entry(name, bytes);
-    }
-    return std::make_shared<const ks::CuaArchive>(builder.build());
-}
+ks::LoaderTimings fastTimings() { return testing_support::fastLoaderTimings(); }
 
 std::shared_ptr<const ks::CuaArchive> oneFile(const QByteArray &firmware) {
     return archiveOf({{QStringLiteral("fw.bin"), firmware}});

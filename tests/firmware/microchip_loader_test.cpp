@@ -16,6 +16,7 @@
 #include "log_capture.h"
 #include "run_until_done.h"
 #include "wait_until.h"
+#include "loader_test_support.h"
 #include "wait_for_completer.h"
 
 using namespace std::chrono_literals;
@@ -23,15 +24,9 @@ using testing_support::runUntilDone;
 
 namespace {
 
-constexpr quint16 kDeviceType = 0x1a2b;
+using testing_support::kDeviceType;
 
-ks::LoaderTimings fastTimings() {
-    ks::LoaderTimings timings;
-    timings.mcfwu = testing_support::fastBootloaderTimings();
-    timings.bootInfoTimeout = 20ms;
-    timings.http = ks::HttpTimeouts{25ms, 300ms};
-    return timings;
-}
+ks::LoaderTimings fastTimings() { return testing_support::fastLoaderTimings(); }
 
 struct UpdateRun {
     QStringList events;
@@ -57,12 +52,7 @@ protected:
 
     static std::shared_ptr<const ks::CuaArchive> archiveOf(const QList<std::pair<QString, QByteArray>> &files,
                                                            quint16 type = kDeviceType) {
-        sim::CuaBuilder builder;
-        builder.info(type);
-        for (const auto &[name, bytes] : files) {
-            builder.entry(name, bytes);
-        }
-        return std::make_shared<const ks::CuaArchive>(builder.build());
+        return testing_support::archiveOf(files, type);
     }
 
     UpdateRun update(std::shared_ptr<const ks::CuaArchive> archive, QStringList targets,
