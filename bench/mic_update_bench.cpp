@@ -2,6 +2,7 @@
 // transfer comes to the line's ceiling for the frames it sends, and how fast it runs without
 // the line; or updates a microphone on a port that the user names and prints every event.
 #include "bench_exit.h"
+#include "bench_logger.h"
 #include "cpu_time.h"
 #include "mic_simulator_process.h"
 
@@ -30,15 +31,7 @@ constexpr int kBitsPerByte = 10;
 constexpr quint16 kDeviceType = 0x2b01;
 const QString kPortName = QStringLiteral("ttyMIC0");
 
-ks::Logger &benchLogger() {
-    static ks::Logger &logger = ks::Logger::get(QStringLiteral("mic_update_bench"));
-    static const ks::Subscription printer = logger.onRecord().listen([](const ks::LogRecord &record) {
-        if (record.level >= ks::LogLevel::warning) {
-            std::fprintf(stderr, "%s %s\n", qPrintable(ks::logLevelName(record.level)), qPrintable(record.message));
-        }
-    });
-    return logger;
-}
+ks::Logger &benchLogger() { return benchLogger(QStringLiteral("mic_update_bench")); }
 
 QByteArray randomFirmware() {
     QByteArray firmware(kFirmwareBytes, Qt::Uninitialized);

@@ -1,6 +1,7 @@
 // Updates simulated devices and prints how close the loader comes to the floor that its frame
 // pacing sets, or updates devices that the user names and prints every event.
 #include "bench_exit.h"
+#include "bench_logger.h"
 #include "cpu_time.h"
 #include "simulator_process.h"
 
@@ -32,16 +33,7 @@ constexpr int kLoaders = 15;
 constexpr int kProbeFrames = 300;
 constexpr double kFramePauseSeconds = 0.001;
 
-// Failures go to standard error, so a run that fails says why.
-ks::Logger &benchLogger() {
-    static ks::Logger &logger = ks::Logger::get(QStringLiteral("update_bench"));
-    static const ks::Subscription printer = logger.onRecord().listen([](const ks::LogRecord &record) {
-        if (record.level >= ks::LogLevel::warning) {
-            std::fprintf(stderr, "%s %s\n", qPrintable(ks::logLevelName(record.level)), qPrintable(record.message));
-        }
-    });
-    return logger;
-}
+ks::Logger &benchLogger() { return benchLogger(QStringLiteral("update_bench")); }
 
 QString address(int host) { return sim::blockAddress(host).toString(); }
 
