@@ -88,6 +88,23 @@ TEST_F(ConfigurationServiceTest, ARunUploadsToEveryTargetAndAnOfflineDeviceOnlyF
         3000ms));
 }
 
+// The service is released when nothing watches it; a run it started owns what it needs and
+// goes on to its end.
+TEST_F(ConfigurationServiceTest, ARunGoesOnWhenItsServiceIsDropped) {
+    watching_.push_back(container_.listen(tidewell::configurationFileProvider, [] {}));
+    auto configuration = std::make_unique<tidewell::ConfigurationService>(service());
+    const QString path = writeFile(QStringLiteral("b.cfg"), 'B');
+    const tidewell::ConfigurationData data = await(configuration->checkConfigurationAt(path));
+    configuration->setConfigFile(data);
+    selectAll();
+    auto running = configuration->configureDevices();
+    configuration.reset();
+    await(std::move(running));
+    for (int i : {0, 1, 2}) {
+        EXPECT_EQ(device(i).configuration().at(20), 'B') << i;
+    }
+}
+
 TEST_F(ConfigurationServiceTest, ADeviceThatNeverComesBackEndsFailedWithDeviceNotOnline) {
     auto configuration = service();
     configuration.setConfigFile(await(configuration.checkConfigurationAt(writeFile(QStringLiteral("a.cfg"), 'A'))));
