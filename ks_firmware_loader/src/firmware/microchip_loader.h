@@ -3,6 +3,7 @@
 #include "ks_firmware_loader/src/async/job.h"
 #include "ks_firmware_loader/src/firmware/cua_archive.h"
 #include "ks_firmware_loader/src/http/http_client.h"
+#include "ks_firmware_loader/src/http/http_methods.h"
 #include "ks_firmware_loader/src/logging/logger.h"
 #include "ks_firmware_loader/src/bootloader/mcfwu.h"
 #include "ks_firmware_loader/src/models/microchip_update_progress.h"
@@ -24,7 +25,7 @@ struct LoaderTimings {
     int bootInfoAttempts = MCFWU::kBootInfoAttempts;
     std::chrono::milliseconds bootInfoTimeout = MCFWU::kBootInfoTimeout;
     HttpTimeouts http;
-    int onlineAttempts = 40;
+    int onlineAttempts = OnlineProbeOptions::kAttempts;
     std::chrono::milliseconds framePause{1};
     RetryOptions portRetry = UDPSocketPurse::kAcquireRetry;
 };
