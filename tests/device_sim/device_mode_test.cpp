@@ -1,4 +1,5 @@
 #include "tools/device_sim/src/bootloader_codes.h"
+#include "tools/device_sim/src/config_pages.h"
 #include "tools/device_sim/src/loopback_block.h"
 #include "tools/device_sim/src/simulated_device.h"
 
@@ -112,6 +113,23 @@ TEST_F(DeviceModeTest, ResetRunIsSilentAndTheApplicationAnswersAfterTheRestartDe
     EXPECT_FALSE(bootloader.ask(sim::unknownSid, sim::BootloaderCommand::readBootInfo).has_value());
     EXPECT_EQ(modes, (QList<sim::DeviceMode>{sim::DeviceMode::bootloader, sim::DeviceMode::restarting,
                                              sim::DeviceMode::application}));
+}
+
+TEST_F(DeviceModeTest, OnlyADeviceThatForgetsItsConfigurationComesOutOfItsBootloaderWithTheFactoryFile) {
+    QByteArray own = sim::ConfigPages::defaultConfiguration();
+    own[40] = 'o';
+    for (const bool forgets : {false, true}) {
+        device.setMode(sim::DeviceMode::application);
+        device.setConfiguration(own);
+        sim::ConfigFaults faults;
+        faults.forgottenInBootloader = forgets;
+        device.setConfigFaults(faults);
+
+        device.setMode(sim::DeviceMode::bootloader);
+        device.setMode(sim::DeviceMode::application);
+
+        EXPECT_EQ(device.configuration(), forgets ? sim::ConfigPages::defaultConfiguration() : own) << forgets;
+    }
 }
 
 } // namespace

@@ -12,6 +12,7 @@ struct Options {
     int count = 1;
     int firstHost = 1;
     int inBootloader = 0;
+    bool forgetConfiguration = false;
 };
 
 Options parseOptions(const QCoreApplication &app) {
@@ -24,12 +25,14 @@ Options parseOptions(const QCoreApplication &app) {
     parser.addOption({"count", "Number of devices.", "N", "1"});
     parser.addOption({"first-host", "Last octet of the first device's address (1..254).", "host", "1"});
     parser.addOption({"in-bootloader", "Number of devices, the last ones, that start in their bootloader.", "K", "0"});
+    parser.addOption(
+        {"forget-configuration", "Devices put their factory configuration back whenever they enter their bootloader."});
     parser.process(app);
     bool countOk = false;
     bool firstOk = false;
     bool bootloaderOk = false;
     const Options options{parser.value("count").toInt(&countOk), parser.value("first-host").toInt(&firstOk),
-                          parser.value("in-bootloader").toInt(&bootloaderOk)};
+                          parser.value("in-bootloader").toInt(&bootloaderOk), parser.isSet("forget-configuration")};
     if (!countOk || !firstOk || !bootloaderOk || options.count < 1 || options.inBootloader < 0 ||
         options.inBootloader > options.count) {
         parser.showHelp(1);
@@ -54,6 +57,11 @@ int main(int argc, char **argv) {
     const Options options = parseOptions(app);
     try {
         sim::SimulatedNetwork network(options.count, options.firstHost);
+        for (int i = 0; i < options.count; ++i) {
+            sim::ConfigFaults config = network.device(i).configFaults();
+            config.forgottenInBootloader = options.forgetConfiguration;
+            network.device(i).setConfigFaults(config);
+        }
         for (int i = options.count - options.inBootloader; i < options.count; ++i) {
             network.device(i).setMode(sim::DeviceMode::bootloader);
         }

@@ -16,6 +16,9 @@ struct ConfigFaults {
     int uploadStatus = 302;
     // The upload's answer does not link the page of a successful upload.
     bool uploadWithoutOkLink = false;
+    // Entering the bootloader puts the factory file back, as an update that resets the settings
+    // does: only a restore brings the device's own configuration back.
+    bool forgottenInBootloader = false;
 };
 
 } // namespace sim

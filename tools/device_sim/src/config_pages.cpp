@@ -41,6 +41,12 @@ void ConfigPages::setFaults(const ConfigFaults &faults) {
     addFileRoute();
 }
 
+void ConfigPages::enterBootloader() {
+    if (faults_.forgottenInBootloader) {
+        configuration_ = defaultConfiguration();
+    }
+}
+
 void ConfigPages::addFileRoute() {
     if (!web_) {
         return;

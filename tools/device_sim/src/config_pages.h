@@ -26,6 +26,9 @@ public:
     const ConfigFaults &faults() const { return faults_; }
     void setFaults(const ConfigFaults &faults);
 
+    // The device has entered its bootloader.
+    void enterBootloader();
+
     // A small file with hardware id 0a1b and revision 0x12 with the development flag.
     static QByteArray defaultConfiguration();
 

@@ -58,6 +58,9 @@ void SimulatedDevice::setMode(DeviceMode mode) {
     }
     const bool changed = mode != mode_;
     mode_ = mode;
+    if (changed && mode == DeviceMode::bootloader) {
+        config_.enterBootloader();
+    }
     applyMode();
     if (changed) {
         emit modeChanged(mode);
