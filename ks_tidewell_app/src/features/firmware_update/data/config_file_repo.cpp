@@ -6,6 +6,10 @@
 
 #include "ks_firmware_loader/src/async/exceptions.h"
 
+#include <algorithm>
+#include <chrono>
+#include <functional>
+
 namespace tidewell {
 
 namespace {
@@ -54,13 +58,26 @@ QCoro::Task<ks::ConfigFile> ConfigFileRepo::readConfigfileinDB(const DeviceDB &d
 QCoro::Task<> ConfigFileRepo::storeConfigfile(std::shared_ptr<ConfigFileDB> record) const {
     const std::shared_ptr<ObjectBox> store = store_;
     ks::Logger *logger = logger_;
-    auto looking = lookup(store, record->mac);
-    if (const std::shared_ptr<ConfigFileDB> stored = co_await std::move(looking)) {
-        record->id = stored->id;
-    }
-    auto putting = store->configFileBox.put(record);
+    Query<ConfigFileDB> query = store->dbQueryCfgMac();
+    query.setParameter(ConfigFileDB_::mac, record->mac.right(kMacSuffixLength));
+    // Looked up in the same job as the put, so two backups of one MAC at once leave one record.
+    std::function<bool(const ConfigFileDB &)> sameMac = [mac = record->mac](const ConfigFileDB &stored) {
+        return stored.mac == mac;
+    };
+    auto putting = store->configFileBox.putReplacing(record, query, std::move(sameMac));
+    query.close();
     const qint64 id = co_await std::move(putting);
     logger->info(QStringLiteral("config file stored with id: ") + QString::number(id));
+}
+
+QCoro::Task<std::optional<QDateTime>> ConfigFileRepo::storedDate(QString mac) const {
+    auto looking = lookup(store_, std::move(mac));
+    const std::shared_ptr<ConfigFileDB> record = co_await std::move(looking);
+    if (!record) {
+        co_return std::nullopt;
+    }
+    co_return QDateTime::fromMSecsSinceEpoch(
+        std::chrono::duration_cast<std::chrono::milliseconds>(record->date.time_since_epoch()).count());
 }
 
 const Provider<ConfigFileRepo> configRepositoryProvider{

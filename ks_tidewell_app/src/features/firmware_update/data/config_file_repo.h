@@ -8,8 +8,10 @@
 #include "ks_firmware_loader/src/models/config_file.h"
 
 #include <QCoro/QCoroTask>
+#include <QDateTime>
 
 #include <memory>
+#include <optional>
 
 namespace tidewell {
 
@@ -26,6 +28,8 @@ public:
     QCoro::Task<ks::ConfigFile> readConfigfileinDB(const DeviceDB &device) const;
     // Stores the record, replacing the one stored for the same MAC.
     QCoro::Task<> storeConfigfile(std::shared_ptr<ConfigFileDB> record) const;
+    // When the file stored for the MAC was made; none without one.
+    QCoro::Task<std::optional<QDateTime>> storedDate(QString mac) const;
 
 private:
     static QCoro::Task<std::shared_ptr<ConfigFileDB>> lookup(std::shared_ptr<ObjectBox> store, QString mac);

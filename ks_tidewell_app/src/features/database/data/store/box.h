@@ -6,6 +6,8 @@
 
 #include <QCoro/QCoroTask>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -50,6 +52,28 @@ public:
         }
         store->committed(binding->entityId, outcome.version);
         co_return objects;
+    }
+
+    // As put, but in place of the first object that the query finds and `replaces` accepts,
+    // taking its id; under a new id when there is none. The find and the put are one job of the
+    // store's worker, its only writer, so no other write comes between them: two such puts at
+    // once never both insert. `replaces` runs on the worker thread.
+    QCoro::Task<qint64> putReplacing(Pointer object, Query<T> query, std::function<bool(const T &)> replaces) const {
+        const std::shared_ptr<Store> store = store_;
+        const EntityBinding<T> *binding = binding_;
+        auto done =
+            store->template submit<WriteOutcome>([binding, find = query.finder(), replaces = std::move(replaces),
+                                                  copy = T(*object)](StoreConnection &connection) mutable {
+                const std::vector<Pointer> found = find(connection);
+                const auto replaced = std::find_if(found.begin(), found.end(),
+                                                   [&](const Pointer &candidate) { return replaces(*candidate); });
+                binding->setId(copy, replaced == found.end() ? 0 : binding->id(**replaced));
+                return connection.put(binding->entityId, {binding->write(copy)});
+            });
+        const WriteOutcome outcome = co_await done;
+        binding->setId(*object, outcome.ids.front());
+        store->committed(binding->entityId, outcome.version);
+        co_return outcome.ids.front();
     }
 
     // The object, or null when none has the id.

@@ -59,16 +59,20 @@ public:
 
     // Runs on the worker thread with the parameter as it is now, whatever is set later.
     QCoro::Task<std::vector<Pointer>> findAsync() const {
-        expectOpen();
         const std::shared_ptr<Store> store = store_;
-        auto done = store->template submit<std::vector<Pointer>>(
-            [binding = binding_, weakStore = std::weak_ptr<Store>(store), condition = condition_,
-             parameter = parameter_](StoreConnection &connection) {
-                return binding->readAll(weakStore, [&](const StoreConnection::Visit &visit) {
-                    connection.find(binding->entityId, condition, parameter, visit);
-                });
-            });
+        auto done = store->template submit<std::vector<Pointer>>(finder());
         co_return co_await done;
+    }
+
+    // The find with the parameter as it is now, to run in a job of the store's worker.
+    std::function<std::vector<Pointer>(StoreConnection &)> finder() const {
+        expectOpen();
+        return [binding = binding_, weakStore = std::weak_ptr<Store>(store_), condition = condition_,
+                parameter = parameter_](StoreConnection &connection) {
+            return binding->readAll(weakStore, [&](const StoreConnection::Visit &visit) {
+                connection.find(binding->entityId, condition, parameter, visit);
+            });
+        };
     }
 
     // Calls onChange from the event loop once soon, then after each commit that changed the
