@@ -133,6 +133,31 @@ TEST_F(DeviceListTest, AnUpdateStepReachesTheFirstDeviceWithItsAddressOnly) {
     EXPECT_EQ(published_, 1);
 }
 
+TEST_F(DeviceListTest, AnUpdateStepForARecordReachesTheDeviceThatIsThatRecordWhateverItsAddress) {
+    const DeviceDBPtr other = listedDevice(QStringLiteral("00:00:00:00:00:0b"), 1, QStringLiteral("10.0.0.10"));
+    const DeviceDBPtr moved = listedDevice(QStringLiteral("00:1a:00:00:00:0a"), 1, QStringLiteral("10.0.0.20"));
+    const DeviceDBPtr twinInSchool2 = listedDevice(QStringLiteral("00:1a:00:00:00:0a"), 2, QStringLiteral("10.0.0.10"));
+    list().setState({other, moved, twinInSchool2});
+    published_ = 0;
+    // As selected: at the other device's address, its MAC as a bootloader reports it.
+    const DeviceDBPtr record = listedDevice(QStringLiteral("00:00:00:0a"), 1, QStringLiteral("10.0.0.10"));
+    const ks::UpdateStatus uploading(QStringLiteral("10.0.0.10"), std::nullopt, ks::MicrochipUpdateStep::uploading);
+
+    EXPECT_EQ(list().entryOf(*record), moved);
+    list().setUpdateStateOf(*record, uploading);
+
+    EXPECT_EQ(moved->status, DeviceStatus::updating);
+    EXPECT_EQ(other->status, DeviceStatus::unknown);
+    EXPECT_EQ(twinInSchool2->status, DeviceStatus::unknown);
+    EXPECT_EQ(published_, 1);
+
+    list().removeDevices({moved});
+    published_ = 0;
+    EXPECT_EQ(list().entryOf(*record), nullptr);
+    list().setUpdateStateOf(*record, uploading);
+    EXPECT_EQ(published_, 0);
+}
+
 TEST(DeviceStatusExtension, MapsEveryUpdateStepOntoAStatus) {
     using Step = ks::MicrochipUpdateStep;
     const std::pair<ks::UpdateStep, DeviceStatus> cases[] = {

@@ -62,6 +62,22 @@ void DeviceList::setUpdateState(const QHostAddress &address, const ks::UpdateSta
     setState(list);
 }
 
+DeviceDBPtr DeviceList::entryOf(const DeviceDB &record) const {
+    const std::vector<DeviceDBPtr> &list = state();
+    const auto found =
+        std::find_if(list.begin(), list.end(), [&](const DeviceDBPtr &d) { return sameMerged(*d, record); });
+    return found == list.end() ? nullptr : *found;
+}
+
+void DeviceList::setUpdateStateOf(const DeviceDB &record, const ks::UpdateStatus &status) {
+    const DeviceDBPtr entry = entryOf(record);
+    if (!entry) {
+        return;
+    }
+    entry->status = DeviceStatusExtension::fromUpdateStatus(status);
+    setState(state());
+}
+
 void DeviceList::removeDevices(const std::vector<DeviceDBPtr> &devices) {
     std::vector<DeviceDBPtr> list = state();
     std::erase_if(list, [&](const DeviceDBPtr &listed) { return holdsEqual(devices, *listed); });

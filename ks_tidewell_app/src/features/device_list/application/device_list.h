@@ -31,6 +31,13 @@ public:
     // without such a device nothing happens and nothing is published.
     void setUpdateState(const QHostAddress &address, const ks::UpdateStatus &status);
 
+    // The listed device that is the record, matched as update() merges (last 11 MAC characters
+    // and school), whatever its address; null when it has left the list.
+    DeviceDBPtr entryOf(const DeviceDB &record) const;
+    // Sets that device's status from the update's step; without it nothing happens and nothing
+    // is published.
+    void setUpdateStateOf(const DeviceDB &record, const ks::UpdateStatus &status);
+
     // Removes every listed device equal to one given.
     void removeDevices(const std::vector<DeviceDBPtr> &devices);
 };
