@@ -1,14 +1,24 @@
+#include "ks_tidewell_app/src/features/configuration/domain/configuration_converter_not_available.h"
 #include "ks_tidewell_app/src/features/firmware_update/application/firmware_file.h"
 #include "ks_tidewell_app/src/features/firmware_update/application/firmware_update_service.h"
 #include "ks_tidewell_app/src/features/firmware_update/data/config_file_repo.h"
 #include "ks_tidewell_app/src/features/firmware_update/domain/target_groups.h"
 #include "ks_tidewell_app/src/features/firmware_update/domain/update_run_error.h"
 
+#include "ks_firmware_loader/src/models/config_info.h"
+
 #include "tools/device_sim/src/config_pages.h"
 #include "tools/device_sim/src/cua_builder.h"
 #include "tools/device_sim/src/firmware_image_builder.h"
 
+#include <QDir>
 #include <QFile>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <functional>
+#include <optional>
 
 #include "fast_bootloader_timings.h"
 #include "service_fixture.h"
@@ -37,6 +47,9 @@ protected:
 
     void SetUp() override {
         ServiceFixture::SetUp();
+        for (int i = 0; i < kDevices; ++i) {
+            setConfigFaults(i, sim::ConfigFaults());
+        }
         archivePath_ = documents_.filePath(QStringLiteral("fw.cua"));
         QFile file(archivePath_);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -82,6 +95,75 @@ protected:
     }
 
     bool logged(const QString &line) { return applicationLog_.lines.contains(line); }
+
+    // Every device here loses its configuration when it enters its bootloader, so only a restore
+    // brings it back.
+    void setConfigFaults(int i, sim::ConfigFaults faults) {
+        faults.forgottenInBootloader = true;
+        device(i).setConfigFaults(faults);
+    }
+
+    void store(const QString &mac, const QByteArray &bytes) {
+        const auto record = tidewell::ConfigFileDB::fromFile(ks::ConfigFile(bytes));
+        record->mac = mac;
+        await(store_->configFileBox.put(record));
+    }
+
+    int updateTriggers(int i) {
+        const auto &requests = device(i).httpRequests();
+        return int(std::count_if(requests.begin(), requests.end(),
+                                 [](const auto &request) { return request.path() == "/update.cgi"; }));
+    }
+
+    // As the configuration's loss takes the name with it.
+    void forgetName(int i) {
+        sim::DeviceIdentity identity = device(i).identity();
+        identity.name = QStringLiteral("Factory name");
+        device(i).setIdentity(identity);
+    }
+
+    bool renamedTo(int i, const QString &name) {
+        const auto &requests = device(i).httpRequests();
+        return device(i).identity().name == name &&
+               std::any_of(requests.begin(), requests.end(),
+                           [](const auto &request) { return request.path() == kRenamePath.toUtf8(); });
+    }
+
+    // Clears the device's school, as "Delete school" or "New Scan" does, once its bootloader is
+    // asked the first time.
+    void clearSchoolInTheBootloader(int i) {
+        QObject::connect(&device(i), &sim::SimulatedDevice::bootloaderRequestReceived, &device(i), [this, i] {
+            if (!clearing_) {
+                clearing_.emplace(
+                    container_.read(tidewell::deviceRepositoryProvider)->clearSchool(entry(i)->schoolRef));
+            }
+        });
+    }
+
+    // The store takes no configuration file for the MAC, failing with the message instead.
+    void refuseConfigFilesOf(const QString &mac, const QString &message) {
+        execute(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON \"ConfigFileDB\" WHEN NEW.\"mac\" = '%1' "
+                               "BEGIN SELECT RAISE(ABORT, '%2'); END")
+                    .arg(mac, message));
+    }
+
+    void allowConfigFiles() { execute(QStringLiteral("DROP TRIGGER IF EXISTS refuse")); }
+
+    // On a connection of its own, as another program would.
+    void execute(const QString &sql) {
+        const QByteArray path =
+            QDir(documents_.path()).filePath(QStringLiteral("obx-v0.5/tidewell-store.sqlite3")).toUtf8();
+        sqlite3 *connection = nullptr;
+        ASSERT_EQ(sqlite3_open(path.constData(), &connection), SQLITE_OK);
+        sqlite3_busy_timeout(connection, 10000);
+        char *error = nullptr;
+        EXPECT_EQ(sqlite3_exec(connection, sql.toUtf8().constData(), nullptr, nullptr, &error), SQLITE_OK)
+            << (error ? error : "");
+        sqlite3_free(error);
+        sqlite3_close(connection);
+    }
+
+    std::optional<QCoro::Task<int>> clearing_;
 
     QString archivePath_;
 };
@@ -139,23 +221,187 @@ TEST_F(FirmwareUpdateServiceTest, ARestoreAcrossALayoutChangeIsConvertedWithTheD
                        QStringLiteral(", Convert configuration file")));
 }
 
-TEST_F(FirmwareUpdateServiceTest, AFailedRestoreFallsBackToTheNameAndTheRunSucceeds) {
+TEST_F(FirmwareUpdateServiceTest, AFailedRestoreFallsBackToTheNameAndIsNamedInTheRunsError) {
+    struct Case {
+        const char *name;
+        std::optional<QByteArray> stored;
+        QString error;
+        QString announced;
+    };
+    const QString address = device(0).address().toString();
+    const std::vector<Case> cases{
+        {"nothing stored", std::nullopt, QStringLiteral("No config file for ") + address + QStringLiteral(" in DB"),
+         QStringLiteral("Not online for a backup, and no configuration is stored")},
+        // Not backed up in this run, so its layout's converter was never loaded.
+        {"stored file's converter missing", newLayoutFile(),
+         tidewell::ConfigurationConverterNotAvailable(ks::ConfigInfo(sim::ConfigPages::defaultConfiguration()))
+             .toString(),
+         QStringLiteral("Not online for a backup, restoring the configuration stored on ")},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.name);
+        const auto service = makeService();
+        if (test.stored) {
+            store(entry(0)->mac, *test.stored);
+        }
+        device(0).setMode(sim::DeviceMode::bootloader);
+        forgetName(0);
+        device(0).clearRecords();
+        applicationLog_.lines.clear();
+        selection().setTargetSelected(true, entry(0));
+
+        const QString notRestored =
+            QStringLiteral("Configuration of ") + address + QStringLiteral(" not restored: ") + test.error;
+        EXPECT_EQ(flash(*service), QStringLiteral("Exception: 1 of 1 updates failed:\n") + address +
+                                       QStringLiteral(": Exception: ") + notRestored);
+
+        EXPECT_TRUE(device(0).programmed());
+        EXPECT_TRUE(logged(QStringLiteral("INFO Target: ") + address + QStringLiteral(", ") + test.error));
+        EXPECT_TRUE(logged(QStringLiteral("WARNING ") + notRestored))
+            << applicationLog_.lines.join(u'\n').toStdString();
+        EXPECT_FALSE(applicationLog_.lines
+                         .filter(QStringLiteral("INFO Target: ") + address + QStringLiteral(", ") + test.announced)
+                         .isEmpty());
+        EXPECT_TRUE(logged(QStringLiteral("INFO Persist name: Sim-Device-30 on target at: ") + address));
+        EXPECT_TRUE(renamedTo(0, QStringLiteral("Sim-Device-30")));
+        EXPECT_EQ(deviceList().entryOf(*entry(0))->status, tidewell::DeviceStatus::online);
+        selection().clearSelected();
+    }
+}
+
+TEST_F(FirmwareUpdateServiceTest, AStoredFileThatDiffersOnlyInTheDevelopmentFlagIsUploadedUnconverted) {
     const auto service = makeService();
-    sim::ConfigFaults noFile;
-    noFile.noFileName = true;
-    device(0).setConfigFaults(noFile);
+    QByteArray own = sim::ConfigPages::defaultConfiguration();
+    own[40] = 's';
+    device(0).setConfiguration(own);
+    QObject::connect(&device(0), &sim::SimulatedDevice::modeChanged, &device(0), [&](sim::DeviceMode mode) {
+        if (mode == sim::DeviceMode::application && device(0).programmed()) {
+            QByteArray released = sim::ConfigPages::defaultConfiguration();
+            released[9] = '\0';
+            device(0).setConfiguration(released);
+        }
+    });
     selection().setTargetSelected(true, entry(0));
 
     EXPECT_EQ(flash(*service), QString());
 
+    EXPECT_EQ(device(0).configuration(), own);
+    EXPECT_TRUE(logged(QStringLiteral("INFO Target: ") + device(0).address().toString() +
+                       QStringLiteral(", Skip conversion of the cfg file")));
+}
+
+TEST_F(FirmwareUpdateServiceTest, ATargetWhoseSchoolIsClearedDuringTheRunGetsItsOwnConfigurationBack) {
+    const auto service = makeService();
+    QByteArray own = sim::ConfigPages::defaultConfiguration();
+    own[40] = 'o';
+    device(0).setConfiguration(own);
+    clearSchoolInTheBootloader(0);
+    selection().setTargetSelected(true, entry(0));
+
+    EXPECT_EQ(flash(*service), QString());
+
+    ASSERT_TRUE(clearing_);
+    await(std::move(*clearing_));
+    EXPECT_TRUE(device(0).programmed());
+    EXPECT_EQ(device(0).configuration(), own);
+    EXPECT_TRUE(
+        logged(QStringLiteral("INFO Target: ") + device(0).address().toString() + QStringLiteral(", Config restored")));
+    EXPECT_EQ(deviceList().entryOf(*entry(0)), nullptr);
+}
+
+TEST_F(FirmwareUpdateServiceTest, ATargetLeftWithoutEntryOrBackupGetsTheNameItWasSelectedWith) {
+    const auto service = makeService();
+    device(0).setMode(sim::DeviceMode::bootloader);
+    forgetName(0);
+    clearSchoolInTheBootloader(0);
+    selection().setTargetSelected(true, entry(0));
+
+    const QString error = flash(*service);
+
+    ASSERT_TRUE(clearing_);
+    await(std::move(*clearing_));
     const QString address = device(0).address().toString();
-    EXPECT_TRUE(logged(QStringLiteral("INFO Target: ") + address + QStringLiteral(", No config file for ") + address +
-                       QStringLiteral(" in DB")));
-    EXPECT_TRUE(logged(QStringLiteral("INFO Persist name: Sim-Device-30 on target at: ") + address));
-    const auto &requests = device(0).httpRequests();
-    EXPECT_TRUE(std::any_of(requests.begin(), requests.end(),
-                            [](const auto &request) { return request.path() == kRenamePath.toUtf8(); }));
-    EXPECT_EQ(listedAt(device(0).address())->status, tidewell::DeviceStatus::online);
+    EXPECT_TRUE(error.endsWith(QStringLiteral("Configuration of ") + address +
+                               QStringLiteral(" not restored: No config file for ") + address +
+                               QStringLiteral(" in DB")))
+        << error.toStdString();
+    EXPECT_TRUE(renamedTo(0, QStringLiteral("Sim-Device-30")));
+}
+
+TEST_F(FirmwareUpdateServiceTest, OfTwoEntriesAtOneAddressTheTargetGetsItsOwnFileAndStatus) {
+    const auto service = makeService();
+    // A device that was at this address before, still listed, with a file of its own stored.
+    auto before = std::make_shared<tidewell::DeviceDB>(*entry(1));
+    before->mac = QStringLiteral("00:1a:2b:0c:99:99");
+    before->name = QStringLiteral("Moved away");
+    before->ip = device(0).address();
+    before->status = tidewell::DeviceStatus::offline;
+    QByteArray theirs = sim::ConfigPages::defaultConfiguration();
+    theirs[40] = 't';
+    store(before->mac, theirs);
+    std::vector<tidewell::DeviceDBPtr> listed{before};
+    listed.insert(listed.end(), entries_.begin(), entries_.end());
+    deviceList().setState(listed);
+    QByteArray own = sim::ConfigPages::defaultConfiguration();
+    own[40] = 'o';
+    device(0).setConfiguration(own);
+    selection().setTargetSelected(true, entry(0));
+
+    EXPECT_EQ(flash(*service), QString());
+
+    EXPECT_EQ(device(0).configuration(), own);
+    EXPECT_EQ(deviceList().entryOf(*entry(0))->status, tidewell::DeviceStatus::online);
+    EXPECT_EQ(before->status, tidewell::DeviceStatus::offline);
+}
+
+TEST_F(FirmwareUpdateServiceTest, ATargetWhoseBackupFailsWhileOnlineIsLeftAsItWasAndNamedInTheRunsError) {
+    struct Case {
+        const char *name;
+        std::function<void()> breakBackup;
+        QString cause;
+    };
+    const std::vector<Case> cases{
+        {"download fails",
+         [this] {
+             sim::ConfigFaults noFile;
+             noFile.noFileName = true;
+             setConfigFaults(0, noFile);
+         },
+         QString()},
+        {"store refuses", [this] { refuseConfigFilesOf(entry(0)->mac, "database or disk is full"); },
+         QStringLiteral("database or disk is full")},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.name);
+        const auto service = makeService();
+        QByteArray own = sim::ConfigPages::defaultConfiguration();
+        own[40] = 'o';
+        device(0).setConfiguration(own);
+        test.breakBackup();
+        selection().setTargetSelected(true, entry(0));
+        selection().setTargetSelected(true, entry(1));
+
+        const QString error = flash(*service);
+
+        const QString address = device(0).address().toString();
+        const QString leftOut = QStringLiteral("Configuration backup of ") + address + QStringLiteral(" failed: ");
+        const QStringList lines = error.split(u'\n');
+        ASSERT_EQ(lines.size(), 3) << error.toStdString();
+        EXPECT_EQ(lines[0], QStringLiteral("Exception: 1 of 2 updates failed:"));
+        EXPECT_TRUE(lines[1].startsWith(address + QStringLiteral(": Exception: ") + leftOut)) << error.toStdString();
+        EXPECT_TRUE(lines[1].contains(test.cause)) << error.toStdString();
+        EXPECT_EQ(lines[2], device(1).address().toString() + QStringLiteral(": done"));
+        EXPECT_EQ(applicationLog_.lines.filter(QStringLiteral("WARNING ") + leftOut).size(), 1);
+        EXPECT_EQ(updateTriggers(0), 0);
+        EXPECT_FALSE(device(0).programmed());
+        EXPECT_EQ(device(0).configuration(), own);
+        EXPECT_EQ(deviceList().entryOf(*entry(0))->status, tidewell::DeviceStatus::fail);
+        EXPECT_TRUE(device(1).programmed());
+        setConfigFaults(0, sim::ConfigFaults());
+        allowConfigFiles();
+        selection().clearSelected();
+        applicationLog_.lines.clear();
+    }
 }
 
 TEST_F(FirmwareUpdateServiceTest, ATargetThatNeverAnswersEndsOfflineAndFailsTheRunAtItsEnd) {

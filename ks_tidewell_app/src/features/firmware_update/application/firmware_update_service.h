@@ -46,7 +46,8 @@ public:
     void setFirmwareFile(const std::optional<FirmwareData> &data);
 
     // Updates every selected device (each address once); fails at its end with UpdateRunError
-    // when any target failed. Not re-entrant.
+    // when any target failed, was left out because its online backup failed, or did not get its
+    // configuration back. Not re-entrant.
     QCoro::Task<> flashTargets();
 
     QCoro::Task<> exitBootloader(QHostAddress address);

@@ -14,6 +14,10 @@
 #include "ks_firmware_loader/src/async/exceptions.h"
 #include "ks_firmware_loader/src/async/sleep.h"
 
+#include <QDateTime>
+
+#include <optional>
+
 namespace tidewell {
 
 namespace {
@@ -29,6 +33,14 @@ bool isStep(const ks::UpdateStatus &status, Step step) {
     return network && *network == step;
 }
 
+QString offlineAtBackup(const std::optional<QDateTime> &stored) {
+    if (!stored) {
+        return QStringLiteral("Not online for a backup, and no configuration is stored");
+    }
+    return QStringLiteral("Not online for a backup, restoring the configuration stored on ") +
+           stored->toString(Qt::ISODate);
+}
+
 QCoro::Task<> chainOf(std::shared_ptr<UpdateRun> run, QCoro::Task<> chain) {
     co_await std::move(chain);
     run.reset();
@@ -39,40 +51,77 @@ QCoro::Task<> chainOf(std::shared_ptr<UpdateRun> run, QCoro::Task<> chain) {
 QCoro::Task<> UpdateRun::execute(std::vector<DeviceDBPtr> targets,
                                  std::vector<std::shared_ptr<const ks::MicrochipLoader>> loaders) {
     const auto self = shared_from_this();
+    // Copies: a scan may replace or drop the listed entries while the run goes on.
+    std::vector<DeviceDBPtr> records;
+    records.reserve(targets.size());
     for (const DeviceDBPtr &target : targets) {
+        records.push_back(std::make_shared<DeviceDB>(*target));
+        records_.insert(target->ip, records.back());
         completions_.insert(target->ip, ks::Completer<>());
     }
-    std::vector<QCoro::Task<>> backups;
-    backups.reserve(targets.size());
-    for (const DeviceDBPtr &target : targets) {
-        backups.push_back(backup(target));
+    std::vector<QCoro::Task<bool>> backups;
+    backups.reserve(records.size());
+    for (const DeviceDBPtr &record : records) {
+        backups.push_back(backup(record));
     }
-    for (auto &backing : backups) {
-        co_await std::move(backing);
+    std::vector<DeviceDBPtr> updated;
+    for (std::size_t i = 0; i < backups.size(); ++i) {
+        if (co_await std::move(backups[i])) {
+            updated.push_back(records[i]);
+        }
     }
-    startLoaders(dealTargets(targets, static_cast<int>(loaders.size())), loaders);
-    auto finishing = finish(std::move(targets));
+    startLoaders(dealTargets(updated, static_cast<int>(loaders.size())), loaders);
+    auto finishing = finish(std::move(records));
     co_await std::move(finishing);
 }
 
-QCoro::Task<> UpdateRun::backup(DeviceDBPtr target) {
+QCoro::Task<bool> UpdateRun::backup(DeviceDBPtr record) {
     const auto self = shared_from_this();
+    auto checking = DeviceHttpMethods::isOnline(*record, parts_.timings.backupOnlineAttempts, parts_.timings.online);
+    if (!co_await std::move(checking)) {
+        auto announcing = announceStoredFile(record);
+        co_await std::move(announcing);
+        co_return true;
+    }
+    std::optional<ks::ConfigInfo> info;
     try {
-        auto checking = DeviceHttpMethods::isOnline(*target, parts_.timings.backupOnlineAttempts, parts_.timings.online);
-        if (!co_await std::move(checking)) {
-            co_return;
-        }
-        auto dumping = parts_.configLib.dump(target->ip, parts_.timings.mccfg);
+        auto dumping = parts_.configLib.dump(record->ip, parts_.timings.mccfg);
         const ks::ConfigFile file = co_await std::move(dumping);
-        const std::shared_ptr<ConfigFileDB> record = ConfigFileDB::fromFile(file);
-        record->mac = target->mac;
-        auto storing = parts_.repo->storeConfigfile(record);
+        info.emplace(file.info());
+        const std::shared_ptr<ConfigFileDB> stored = ConfigFileDB::fromFile(file);
+        stored->mac = record->mac;
+        auto storing = parts_.repo->storeConfigfile(stored);
         co_await std::move(storing);
-        auto loading = parts_.converter->loadConverter(file.info());
+    } catch (...) {
+        // Updated anyway, it would lose its settings or get an older file over them.
+        leaveOut(*record, ks::errorText(std::current_exception()));
+        co_return false;
+    }
+    try {
+        auto loading = parts_.converter->loadConverter(*info);
         co_await std::move(loading);
     } catch (...) {
         parts_.logger->info(ks::errorText(std::current_exception()));
     }
+    co_return true;
+}
+
+QCoro::Task<> UpdateRun::announceStoredFile(DeviceDBPtr record) {
+    try {
+        auto dating = parts_.repo->storedDate(record->mac);
+        const std::optional<QDateTime> date = co_await std::move(dating);
+        parts_.logger->info(targetLine(record->ip, offlineAtBackup(date)));
+    } catch (...) {
+        parts_.logger->info(targetLine(record->ip, ks::errorText(std::current_exception())));
+    }
+}
+
+void UpdateRun::leaveOut(const DeviceDB &record, const QString &error) {
+    const QString text =
+        QStringLiteral("Configuration backup of ") + record.ip.toString() + QStringLiteral(" failed: ") + error;
+    parts_.logger->warning(text);
+    completions_.value(record.ip).completeError(std::make_exception_ptr(ks::Exception(text)));
+    parts_.deviceList->setUpdateStateOf(record, ks::UpdateStatus(record.ip.toString(), std::nullopt, Step::failure));
 }
 
 void UpdateRun::startLoaders(const std::vector<std::vector<DeviceDBPtr>> &groups,
@@ -101,7 +150,7 @@ void UpdateRun::onEvent(const ks::LoaderEvent &event) {
         return;
     }
     const auto &status = std::get<ks::UpdateStatus>(event);
-    parts_.deviceList->setUpdateState(address, status);
+    show(address, status);
     parts_.channels->publish(address, status);
     onOutcome(address, status);
 }
@@ -109,10 +158,10 @@ void UpdateRun::onEvent(const ks::LoaderEvent &event) {
 void UpdateRun::onOutcome(const QHostAddress &address, const ks::UpdateStatus &status) {
     if (isStep(status, Step::failure) || isStep(status, Step::connectionTimeout)) {
         fail(address, status.target(), std::get<Step>(status.state()));
-    } else if (isStep(status, Step::running) && !restoring_.contains(address)) {
+    } else if (isStep(status, Step::running) && records_.contains(address) && !restoring_.contains(address)) {
         restoring_.insert(address);
         ks::Logger *logger = parts_.logger;
-        ks::runDetached(chainOf(shared_from_this(), restoreChain(address, status.target())),
+        ks::runDetached(chainOf(shared_from_this(), restoreChain(records_.value(address), status.target())),
                         [logger](const QString &error) { logger->severe(error); });
     }
 }
@@ -128,22 +177,31 @@ void UpdateRun::settleLeftovers(const std::vector<DeviceDBPtr> &group) {
 
 void UpdateRun::fail(const QHostAddress &address, const QString &target, Step step) {
     completions_.value(address).completeError(std::make_exception_ptr(ks::Exception(kFwuFailed)));
-    parts_.deviceList->setUpdateState(address, ks::UpdateStatus(target, std::nullopt, step));
+    show(address, ks::UpdateStatus(target, std::nullopt, step));
 }
 
-QCoro::Task<> UpdateRun::restoreChain(QHostAddress address, QString target) {
-    parts_.deviceList->setUpdateState(address, ks::UpdateStatus(target, std::nullopt, Step::configuration));
-    bool restored = true;
+void UpdateRun::show(const QHostAddress &address, const ks::UpdateStatus &status) {
+    if (const DeviceDBPtr record = records_.value(address)) {
+        parts_.deviceList->setUpdateStateOf(*record, status);
+    }
+}
+
+QCoro::Task<> UpdateRun::restoreChain(DeviceDBPtr record, QString target) {
+    const QHostAddress address = record->ip;
+    show(address, ks::UpdateStatus(target, std::nullopt, Step::configuration));
+    std::optional<QString> notRestored;
     try {
-        auto restoring = restore(address);
+        auto restoring = restore(record);
         co_await std::move(restoring);
     } catch (...) {
-        restored = false;
+        notRestored = QStringLiteral("Configuration of ") + address.toString() + QStringLiteral(" not restored: ") +
+                      ks::errorText(std::current_exception());
+        parts_.logger->warning(*notRestored);
     }
     bool failed = false;
-    if (!restored) {
+    if (notRestored) {
         try {
-            auto naming = nameFallback(address);
+            auto naming = nameFallback(record);
             co_await std::move(naming);
         } catch (...) {
             parts_.logger->info(targetLine(address, ks::errorText(std::current_exception())));
@@ -160,18 +218,19 @@ QCoro::Task<> UpdateRun::restoreChain(QHostAddress address, QString target) {
         }
     }
     if (failed) {
-        parts_.deviceList->setUpdateState(address, ks::UpdateStatus(target, std::nullopt, Step::failure));
+        show(address, ks::UpdateStatus(target, std::nullopt, Step::failure));
     }
-    completions_.value(address).complete();
+    if (notRestored) {
+        completions_.value(address).completeError(std::make_exception_ptr(ks::Exception(*notRestored)));
+    } else {
+        completions_.value(address).complete();
+    }
 }
 
-QCoro::Task<> UpdateRun::restore(QHostAddress address) {
-    const DeviceDBPtr entry = listed(address);
-    if (!entry) {
-        co_return;
-    }
+QCoro::Task<> UpdateRun::restore(DeviceDBPtr record) {
+    const QHostAddress address = record->ip;
     try {
-        auto reading = parts_.repo->readConfigfileinDB(*entry);
+        auto reading = parts_.repo->readConfigfileinDB(*record);
         ks::ConfigFile stored = co_await std::move(reading);
         auto merging = merged(address, std::move(stored));
         const ks::ConfigFile result = co_await std::move(merging);
@@ -183,7 +242,7 @@ QCoro::Task<> UpdateRun::restore(QHostAddress address) {
     }
     auto pausing = ks::sleepFor(parts_.timings.restorePause, parts_.timings.mccfg.cancel);
     co_await std::move(pausing);
-    auto checking = DeviceHttpMethods::isOnline(*entry, parts_.timings.restoreOnlineAttempts, parts_.timings.online);
+    auto checking = DeviceHttpMethods::isOnline(*record, parts_.timings.restoreOnlineAttempts, parts_.timings.online);
     if (co_await std::move(checking)) {
         parts_.logger->info(targetLine(address, QStringLiteral("Config restored")));
     } else {
@@ -205,38 +264,33 @@ QCoro::Task<ks::ConfigFile> UpdateRun::merged(QHostAddress address, ks::ConfigFi
     co_return co_await std::move(converting);
 }
 
-QCoro::Task<> UpdateRun::nameFallback(QHostAddress address) {
-    const DeviceDBPtr entry = listed(address);
-    if (!entry) {
-        throw ks::Exception(QStringLiteral("Unknown Error: Device should be in list"));
+QCoro::Task<> UpdateRun::nameFallback(DeviceDBPtr record) {
+    if (record->mac.isEmpty()) {
+        throw ks::Exception(kNotInList);
     }
-    if (entry->name.isEmpty()) {
+    // Sent to the updated address, with the name the table shows now if the device is still listed.
+    DeviceDB device = *record;
+    if (const DeviceDBPtr entry = parts_.deviceList->entryOf(*record)) {
+        device.name = entry->name;
+    }
+    if (device.name.isEmpty()) {
         co_return;
     }
-    const QString name = entry->name;
+    const QString name = device.name;
     parts_.logger->info(QStringLiteral("Persist name: ") + name + QStringLiteral(" on target at: ") +
-                        address.toString());
+                        device.ip.toString());
     try {
-        auto naming = DeviceHttpMethods::setDeviceName(*entry, name, parts_.timings.rename);
+        auto naming = DeviceHttpMethods::setDeviceName(device, name, parts_.timings.rename);
         co_await std::move(naming);
     } catch (...) {
         parts_.logger->severe(ks::errorText(std::current_exception()));
     }
 }
 
-DeviceDBPtr UpdateRun::listed(const QHostAddress &address) const {
-    for (const DeviceDBPtr &device : parts_.deviceList->state()) {
-        if (device->ip == address) {
-            return device;
-        }
-    }
-    return nullptr;
-}
-
-QCoro::Task<> UpdateRun::finish(std::vector<DeviceDBPtr> targets) {
+QCoro::Task<> UpdateRun::finish(std::vector<DeviceDBPtr> records) {
     QStringList outcomes;
     int failures = 0;
-    for (const DeviceDBPtr &target : targets) {
+    for (const DeviceDBPtr &target : records) {
         const ks::Completer<> completion = completions_.value(target->ip);
         try {
             co_await completion;
