@@ -17,6 +17,20 @@ void SnackBarHost::show(SnackBar snackBar) {
     }
 }
 
+void SnackBarHost::pressAction() {
+    if (!shown_ || !shown_->action) {
+        return;
+    }
+    // The snack bar goes first, so an action that shows another one queues nothing behind it.
+    const std::function<void()> onPressed = shown_->action->onPressed;
+    displayTimer_.stop();
+    shown_.reset();
+    showNext();
+    if (onPressed) {
+        onPressed();
+    }
+}
+
 void SnackBarHost::showNext() {
     if (!waiting_.empty()) {
         shown_ = std::move(waiting_.front());
