@@ -18,7 +18,10 @@ namespace testing_support {
 using tidewell::ScreenTimings;
 
 void ScreenTest::SetUpTestSuite() {
-    QQuickStyle::setStyle(QStringLiteral("Material"));
+    // Once per binary: the style is fixed as soon as the first window has loaded.
+    if (QQuickStyle::name() != QStringLiteral("Material")) {
+        QQuickStyle::setStyle(QStringLiteral("Material"));
+    }
     QCoreApplication::setOrganizationName(QStringLiteral("KestrinTest"));
     QCoreApplication::setApplicationName(QStringLiteral("ScreenTest"));
 }

@@ -43,6 +43,8 @@ void loadBundledFonts() {
 
 QQuickWindow *loadMainWindow(QQmlApplicationEngine &engine, ProviderContainer &container) {
     loadBundledFonts();
+    // The module's qmldir is at qrc:/Tidewell/, so "import Tidewell" finds its QML files too.
+    engine.addImportPath(QStringLiteral("qrc:/"));
     ProviderScope::install(engine, container);
     auto *messageArea = new SnackBarHost(&engine);
     engine.setInitialProperties({{QStringLiteral("snackBarHost"), QVariant::fromValue<QObject *>(messageArea)}});
