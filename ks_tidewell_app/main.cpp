@@ -17,9 +17,11 @@
 
 namespace {
 
-// The organisation and application names place the QSettings store.
+// The organisation and application names place the QSettings store; the about bar shows the
+// name and version.
 void nameApplication() {
     QGuiApplication::setApplicationName(QStringLiteral("Kestrin Tidewell"));
+    QGuiApplication::setApplicationVersion(QStringLiteral(KS_APPLICATION_VERSION));
     QGuiApplication::setOrganizationName(QStringLiteral("Kestrin"));
 }
 

@@ -13,9 +13,10 @@ ApplicationWindow {
     // The message area that the navigator key reaches.
     required property var snackBarHost
 
+    Material.theme: Material.Light
     Material.primary: Material.Blue
     Material.accent: Material.Blue
-    font.family: "Noto Sans"
+    font.family: KsTheme.fontFamily
 
     HomeScreen {
         anchors.fill: parent
@@ -23,9 +24,5 @@ ApplicationWindow {
 
     SnackBarView {
         host: myApp.snackBarHost
-        anchors.left: parent.left
-        anchors.right: parent.right
-        anchors.bottom: parent.bottom
-        z: 1
     }
 }

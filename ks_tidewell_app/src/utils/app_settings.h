@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace tidewell {
 
 // The tool's own settings, in the application's QSettings store.
@@ -19,6 +21,27 @@ public:
 
     // Where crash reports go; it holds the project's key, a secret: never logged.
     static QString crashReportDsn();
+
+    static inline const QString kWebServicesHostKey = QStringLiteral("webServicesHost");
+    static inline const QString kDefaultWebServicesHost = QStringLiteral("www.kestrin.example");
+
+    // The host of the maker's web services, where the help pages live (a host name, no scheme).
+    static QString webServicesHost();
+
+    static inline const QString kConsoleKeyChordKey = QStringLiteral("consoleKeyChord");
+    static inline const QString kDefaultConsoleKeyChord = QStringLiteral("ctrl+alt+super+K");
+
+    // Three modifiers and a letter held together: opens the microphone's service console.
+    static QString consoleKeyChord();
+
+    // The name and e-mail address last sent with user feedback; none until the first send.
+    static inline const QString kUsernameKey = QStringLiteral("username");
+    static inline const QString kUserEmailKey = QStringLiteral("userEmail");
+
+    static std::optional<QString> username();
+    static std::optional<QString> userEmail();
+    static void setUsername(const QString &name);
+    static void setUserEmail(const QString &email);
 };
 
 } // namespace tidewell

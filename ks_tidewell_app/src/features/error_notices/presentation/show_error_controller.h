@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ks_tidewell_app/src/utils/providers/async_notifier.h"
+#include "ks_tidewell_app/src/utils/controllers/action_controller.h"
 #include "ks_tidewell_app/src/utils/providers/provider.h"
 
 #include <QCoro/QCoroTask>
@@ -8,19 +8,15 @@
 
 namespace tidewell {
 
-class ProviderContainer;
-
 // The screens' entry for error texts that must appear on the window. Its state is idle, loading
 // while it hands the text on, or the error of a text that could not be shown.
-class ShowErrorController : public AsyncNotifier<> {
+class ShowErrorController : public ActionController {
 public:
-    explicit ShowErrorController(ProviderContainer &container) : container_(container) {}
+    explicit ShowErrorController(ProviderContainer &container)
+        : ActionController(container, QStringLiteral("showErrorController")) {}
 
     // Never fails: a text that cannot be shown (no window yet) is logged at WARNING.
     QCoro::Task<> show(QString message);
-
-private:
-    ProviderContainer &container_;
 };
 
 // Released when nothing watches it; core services reach the controller through this holder.

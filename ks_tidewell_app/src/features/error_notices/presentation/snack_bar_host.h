@@ -18,6 +18,8 @@ class SnackBarHost : public QObject {
     Q_PROPERTY(bool showing READ showing NOTIFY shownChanged)
     Q_PROPERTY(QString message READ message NOTIFY shownChanged)
     Q_PROPERTY(QString background READ background NOTIFY shownChanged)
+    Q_PROPERTY(QString textColor READ textColor NOTIFY shownChanged)
+    Q_PROPERTY(QString actionLabel READ actionLabel NOTIFY shownChanged)
 
 public:
     explicit SnackBarHost(QObject *parent = nullptr);
@@ -27,8 +29,14 @@ public:
     bool showing() const { return shown_.has_value(); }
     QString message() const { return shown_ ? shown_->message : QString(); }
     QString background() const { return shown_ ? shown_->background : QString(); }
+    QString textColor() const { return shown_ ? shown_->textColor : QString(); }
+    // Empty when the shown snack bar has no action.
+    QString actionLabel() const { return shown_ && shown_->action ? shown_->action->label : QString(); }
     // Snack bars waiting behind the one shown.
     std::size_t waitingCount() const { return waiting_.size(); }
+
+    // Runs the shown snack bar's action and lets the next one come.
+    Q_INVOKABLE void pressAction();
 
 signals:
     void shownChanged();
