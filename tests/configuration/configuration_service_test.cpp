@@ -152,6 +152,23 @@ TEST_F(ConfigurationServiceTest, ANameWithBlanksAmpersandPercentAndAccentStaysAs
     }
 }
 
+// The run ends once every device has its outcome; the refresh it started goes on by itself,
+// and the test waits for it rather than leaving it to outlive the test.
+TEST_F(ConfigurationServiceTest, TheRefreshAfterARunGoesOnByItselfAfterTheRunHasEnded) {
+    auto configuration = service();
+    configuration.setConfigFile(await(configuration.checkConfigurationAt(writeFile(QStringLiteral("a.cfg"), 'A'))));
+    selection().setTargetSelected(true, entry(0));
+    sim::CnapFaults slow;
+    slow.replyDelay = 100ms;
+    device(0).setCnapFaults(slow);
+
+    await(configuration.configureDevices());
+
+    EXPECT_GT(ks::runningDetachedTasks(), 0);
+    ASSERT_TRUE(backgroundWorkEnded());
+    EXPECT_FALSE(device(0).cnapRequests().isEmpty());
+}
+
 TEST_F(ConfigurationServiceTest, AFileCheckedAndThenCancelledIsNeverSent) {
     watching_.push_back(container_.listen(tidewell::configurationFileProvider, [] {}));
     auto configuration = service();
