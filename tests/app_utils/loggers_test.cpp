@@ -1,8 +1,11 @@
 #include "ks_tidewell_app/src/utils/loggers.h"
 
 #include <QDateTime>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
+
+#include "qt_message_capture.h"
 
 namespace {
 
@@ -58,6 +61,31 @@ TEST_F(Loggers, AskingTwiceGivesTheSameLoggersStillAtInfo) {
     EXPECT_EQ(tidewell::presentationLogger().ownLevel(), std::nullopt);
     EXPECT_EQ(tidewell::presentationLogger().parent(), &ks::Logger::root());
     EXPECT_EQ(tidewell::libLogger().fullName(), QStringLiteral("library"));
+}
+
+// What the program's start-up installs, seen where it writes: one info message per record that
+// passes, nothing for a dropped record.
+TEST_F(Loggers, TheDebugLogWriterPutsOneLinePerRecordOnQtsMessageOutputAndNoneForConfig) {
+    testing_support::QtMessageCapture output;
+    tidewell::presentationLogger().config(QStringLiteral("Pressed New Scan"));
+    tidewell::dataLogger().severe(QStringLiteral("column setting unreadable"));
+    tidewell::libLogger().warning(QStringLiteral("device slow"));
+    tidewell::domainLogger().finest(QStringLiteral("finest detail"));
+    tidewell::applicationLogger().info(QStringLiteral("run done"));
+
+    const QString time = QStringLiteral(R"(\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3}(\d{3})?\] )");
+    const QStringList expected{QStringLiteral("[data SEVERE] column setting unreadable"),
+                               QStringLiteral("[library WARNING] device slow"),
+                               QStringLiteral("[application INFO] run done")};
+    ASSERT_EQ(output.messages.size(), expected.size());
+    for (qsizetype i = 0; i < expected.size(); ++i) {
+        const auto &[type, text] = output.messages[i];
+        EXPECT_EQ(type, QtInfoMsg);
+        const QRegularExpression line(QStringLiteral("^") + time + QRegularExpression::escape(expected[i]) +
+                                      QStringLiteral("$"));
+        EXPECT_TRUE(line.match(text).hasMatch()) << text.toStdString();
+        EXPECT_EQ(text, lines[std::size_t(i)]);
+    }
 }
 
 } // namespace

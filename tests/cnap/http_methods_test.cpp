@@ -8,6 +8,7 @@
 
 #include "run_until_done.h"
 #include "simulated_device_fixture.h"
+#include "wait_until.h"
 
 using namespace std::chrono_literals;
 using testing_support::runUntilDone;
@@ -89,6 +90,24 @@ TEST_F(DeviceHttpMethodsTest, TriggerSucceedsOnlyOnAConfirmedRedirect) {
     EXPECT_EQ(triggerFailure(), unreachable) << "wrong access value";
 }
 
+// The confirmation is in the head; a body that breaks off or never ends is not waited for.
+TEST_F(DeviceHttpMethodsTest, TriggerIsConfirmedByTheHeadWithoutTheBody) {
+    const std::function<void(sim::HttpFaults &)> bodies[] = {
+        [](sim::HttpFaults &f) { f.cutBodyAfter = 4; },
+        [](sim::HttpFaults &f) {
+            f.framing = sim::BodyFraming::toClose;
+            f.keepOpenAfterAnswer = true;
+        },
+    };
+    for (const auto &body : bodies) {
+        device().setMode(sim::DeviceMode::application);
+        device().setHttpFaults({});
+        setHttpFaults(body);
+        EXPECT_EQ(triggerFailure(), QString());
+        EXPECT_TRUE(testing_support::waitUntil([this] { return device().mode() == sim::DeviceMode::bootloader; }));
+    }
+}
+
 TEST_F(DeviceHttpMethodsTest, TheRedirectIsAnAnswerAndNeverFollowed) {
     setHttpFaults([](sim::HttpFaults &f) { f.triggerLocation = "/"; });
     EXPECT_EQ(triggerFailure(), QStringLiteral("Exception: Cannot reach device"));
@@ -128,15 +147,42 @@ TEST_F(DeviceHttpMethodsTest, OnlineProbeUsesAllFortyAttemptsAgainstRefusalsEach
     EXPECT_GE(clock.elapsed(), 39 * 10);
 }
 
+// The device comes back just before the fifth attempt, however slowly the attempts run.
 TEST_F(DeviceHttpMethodsTest, OnlineProbeOutlastsARestartThatRefusesConnections) {
     setHttpFaults([](sim::HttpFaults &f) { f.refuseConnections = true; });
-    QTimer::singleShot(250ms, &device(), [this] { device().setHttpFaults({}); });
-    bool online = false;
-    const ks::HttpRequestOptions shortConnect{{50ms, 300ms}, {}};
-    const std::vector<int> calls = probe(online, 10, shortConnect);
-    EXPECT_TRUE(online);
-    EXPECT_GE(calls.size(), 5u);
-    EXPECT_LE(calls.size(), 7u);
+    std::vector<int> calls;
+    const ks::OnlineProbeOptions options{[&](int left) {
+                                             calls.push_back(left);
+                                             if (left == 6) {
+                                                 device().setHttpFaults({});
+                                             }
+                                         },
+                                         10,
+                                         {{50ms, 300ms}, {}}};
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_TRUE(runUntilDone(ks::DeviceHttpMethods::isOnline(address(), options)));
+    EXPECT_EQ(calls, (std::vector<int>{10, 9, 8, 7, 6}));
+    // Four refused attempts, each waiting out its 50 ms connect time-out.
+    EXPECT_GE(clock.elapsed(), 4 * 50);
+}
+
+// The status alone decides: a body that breaks off or never ends is not waited for.
+TEST_F(DeviceHttpMethodsTest, OnlineProbeTakesTheStatusWithoutTheBody) {
+    const std::function<void(sim::HttpFaults &)> bodies[] = {
+        [](sim::HttpFaults &f) { f.cutBodyAfter = 4; },
+        [](sim::HttpFaults &f) {
+            f.framing = sim::BodyFraming::toClose;
+            f.keepOpenAfterAnswer = true;
+        },
+    };
+    for (const auto &body : bodies) {
+        device().setHttpFaults({});
+        setHttpFaults(body);
+        bool online = false;
+        EXPECT_EQ(probe(online, 2), std::vector<int>{2});
+        EXPECT_TRUE(online);
+    }
 }
 
 TEST_F(DeviceHttpMethodsTest, OnlineProbeRetriesTimeoutsAndSucceedsWhenTheDeviceComesBack) {

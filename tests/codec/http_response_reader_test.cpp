@@ -13,8 +13,8 @@ struct Read {
 };
 
 // Feeds the bytes in pieces of the given size, then closes when asked.
-Read read(const QByteArray &bytes, qsizetype piece, bool close) {
-    ks::HttpResponseReader reader;
+Read read(const QByteArray &bytes, qsizetype piece, bool close, ks::HttpAnswerPart part = ks::HttpAnswerPart::whole) {
+    ks::HttpResponseReader reader(part);
     Read result;
     try {
         for (qsizetype at = 0; at < bytes.size() && !reader.isComplete(); at += piece) {
@@ -133,6 +133,43 @@ TEST(HttpResponseReader, HeadAndBodyHaveLimits) {
             }
         },
         ks::HttpProtocolError);
+}
+
+// The status and headers decide; whatever follows them is neither awaited nor looked at.
+TEST(HttpResponseReader, AHeadOnlyReadEndsWithTheFinalHeadAndLeavesTheBody) {
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+        int status;
+    };
+    const Case cases[] = {
+        {"body cut short", "HTTP/1.1 200 OK\r\nContent-Length: 500\r\n\r\n<htm", 200},
+        {"no length, never closed", "HTTP/1.1 302 Found\r\nLocation: /cfg/about.htm\r\n\r\n<html>", 302},
+        {"broken chunks", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n", 200},
+        {"unknown coding", "HTTP/1.1 302 Found\r\nTransfer-Encoding: gzip\r\n\r\n", 302},
+        {"malformed length", "HTTP/1.1 200 OK\r\nContent-Length: ten\r\n\r\n", 200},
+        {"after an interim answer", "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 500 Oops\r\nX: 1\r\n\r\nbody", 500},
+    };
+    for (const Case &c : cases) {
+        for (const qsizetype piece : {qsizetype(1), qsizetype(7), c.bytes.size()}) {
+            SCOPED_TRACE(std::string(c.name) + ", pieces of " + std::to_string(piece));
+            const Read result = read(c.bytes, piece, false, ks::HttpAnswerPart::head);
+            EXPECT_EQ(result.failure, QString());
+            ASSERT_TRUE(result.response.has_value());
+            EXPECT_EQ(result.response->status, c.status);
+            EXPECT_TRUE(result.response->body.isEmpty());
+        }
+    }
+    const Read withHeaders = read("HTTP/1.1 302 Found\r\nLocation: /x\r\n\r\n", 4, false, ks::HttpAnswerPart::head);
+    ASSERT_TRUE(withHeaders.response.has_value());
+    EXPECT_EQ(withHeaders.response->header("location"), std::optional<QByteArray>("/x"));
+}
+
+TEST(HttpResponseReader, AHeadOnlyReadStillFailsOnABrokenOrMissingHead) {
+    EXPECT_FALSE(read("SSH-2.0\r\n", 3, false, ks::HttpAnswerPart::head).failure.isEmpty());
+    EXPECT_FALSE(read("HTTP/1.1 20 OK\r\n\r\n", 3, false, ks::HttpAnswerPart::head).failure.isEmpty());
+    EXPECT_EQ(read("HTTP/1.1 200 OK\r\nX: 1\r\n", 5, true, ks::HttpAnswerPart::head).failure,
+              QStringLiteral("Bad HTTP answer: the connection closed within the head"));
 }
 
 } // namespace

@@ -128,6 +128,47 @@ TEST_F(ConfigurationServiceTest, ADeviceThatNeverComesBackEndsFailedWithDeviceNo
                                                entry(0)->ip.toString() + QStringLiteral(": Exception: Device not online")));
 }
 
+// Each run writes the listed name back, and the refresh after it reads the device's name into
+// the list: a name changed on the way would change again with every run.
+TEST_F(ConfigurationServiceTest, ANameWithBlanksAmpersandPercentAndAccentStaysAsItIsRunAfterRun) {
+    const QString name = QStringLiteral("Cfg A & 50% caf\u00e9");
+    entry(0)->name = name;
+    auto configuration = service();
+    configuration.setConfigFile(await(configuration.checkConfigurationAt(writeFile(QStringLiteral("a.cfg"), 'A'))));
+    const auto listed = [this] {
+        const auto &list = deviceList().state();
+        return *std::find_if(list.begin(), list.end(), [&](const auto &d) { return d->mac == entry(0)->mac; });
+    };
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        selection().setTargetSelected(true, listed());
+
+        await(configuration.configureDevices());
+        ASSERT_TRUE(backgroundWorkEnded());
+
+        EXPECT_EQ(device(0).identity().name, name);
+        EXPECT_EQ(listed()->name, name);
+        EXPECT_EQ(listed()->status, tidewell::DeviceStatus::online);
+    }
+}
+
+// The run ends once every device has its outcome; the refresh it started goes on by itself,
+// and the test waits for it rather than leaving it to outlive the test.
+TEST_F(ConfigurationServiceTest, TheRefreshAfterARunGoesOnByItselfAfterTheRunHasEnded) {
+    auto configuration = service();
+    configuration.setConfigFile(await(configuration.checkConfigurationAt(writeFile(QStringLiteral("a.cfg"), 'A'))));
+    selection().setTargetSelected(true, entry(0));
+    sim::CnapFaults slow;
+    slow.replyDelay = 100ms;
+    device(0).setCnapFaults(slow);
+
+    await(configuration.configureDevices());
+
+    EXPECT_GT(ks::runningDetachedTasks(), 0);
+    ASSERT_TRUE(backgroundWorkEnded());
+    EXPECT_FALSE(device(0).cnapRequests().isEmpty());
+}
+
 TEST_F(ConfigurationServiceTest, AFileCheckedAndThenCancelledIsNeverSent) {
     watching_.push_back(container_.listen(tidewell::configurationFileProvider, [] {}));
     auto configuration = service();

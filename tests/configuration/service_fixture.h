@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ks_firmware_loader/src/async/sleep.h"
+#include "ks_firmware_loader/src/async/detached_task.h"
 
 #include "wait_until.h"
 
@@ -59,20 +59,17 @@ protected:
     }
 
     void TearDown() override {
-        // A configured device is refreshed in the background; let every such sweep end and store
-        // its finds, so nothing the test started outlives it.
-        const auto sweepsEnded = [this] {
-            const QStringList &lines = dataLog_.lines;
-            return lines.filter(QStringLiteral("Perform scan on school")).size() ==
-                   lines.filter(QStringLiteral("Storing ")).size() +
-                       lines.filter(QStringLiteral("Scanning error")).size();
-        };
-        testing_support::waitUntil(sweepsEnded, std::chrono::seconds(5));
-        testing_support::runUntilDone(ks::sleepFor(std::chrono::milliseconds(100), ks::CancelToken()));
+        // A configured device is refreshed in the background; let every such sweep end and
+        // store its finds, so nothing the test started outlives it.
+        EXPECT_TRUE(backgroundWorkEnded());
         QCoreApplication::sendPostedEvents();
         watching_.clear();
         network_.stop();
         tidewell::setObjectbox(nullptr);
+    }
+
+    static bool backgroundWorkEnded() {
+        return testing_support::waitUntil([] { return ks::runningDetachedTasks() == 0; }, std::chrono::seconds(30));
     }
 
     template <typename T>

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "run_until_done.h"
+#include "wait_until.h"
 
 using namespace std::chrono_literals;
 using testing_support::runUntilDone;
@@ -52,9 +53,28 @@ TEST(RunDetached, AFailureReachesTheHandlerAsItsTextAndSuccessCallsNothing) {
         record);
     ks::runDetached([]() -> QCoro::Task<> { co_return; }(), record);
     ks::runDetached([]() -> QCoro::Task<> { throw ks::ArgumentError(QStringLiteral("bad")); co_return; }(), record);
-    runUntilDone(ks::sleepFor(20ms, ks::CancelToken()));
+    EXPECT_TRUE(testing_support::waitUntil([] { return ks::runningDetachedTasks() == 0; }));
     failures.sort();
     EXPECT_EQ(failures, (QStringList{QStringLiteral("Invalid argument(s): bad"), QStringLiteral("TimeoutException: slow")}));
+}
+
+// Background work that waits for something that never comes stays visible.
+TEST(RunDetached, ATaskCountsAsRunningUntilItsCoroutineHasEnded) {
+    const int before = ks::runningDetachedTasks();
+    ks::Completer<> release;
+    ks::runDetached([](ks::Completer<> released) -> QCoro::Task<> { co_await released; }(release),
+                    [](const QString &) {});
+    ks::runDetached(
+        []() -> QCoro::Task<> {
+            throw ks::ArgumentError(QStringLiteral("bad"));
+            co_return;
+        }(),
+        [](const QString &) {});
+    EXPECT_EQ(ks::runningDetachedTasks(), before + 1);
+    runUntilDone(ks::sleepFor(1ms, ks::CancelToken()));
+    EXPECT_EQ(ks::runningDetachedTasks(), before + 1);
+    release.complete();
+    EXPECT_TRUE(testing_support::waitUntil([&] { return ks::runningDetachedTasks() == before; }));
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "run_until_done.h"
+#include "wait_until.h"
 
 using namespace std::chrono_literals;
 using testing_support::runUntilDone;
@@ -88,7 +89,8 @@ TEST(Job, DroppingTheHandleStopsTheJobUnlessItWasDetached) {
         kept.detach();
         kept.start();
     }
-    runUntilDone(ks::sleepFor(60ms, ks::CancelToken()));
+    EXPECT_TRUE(
+        testing_support::waitUntil([&] { return !stopped.ending->isEmpty() && !detached.ending->isEmpty(); }, 30000ms));
     EXPECT_EQ(*stopped.ending, QStringLiteral("cancelled"));
     EXPECT_EQ(*detached.ending, QStringLiteral("finished"));
 }

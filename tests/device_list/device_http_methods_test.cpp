@@ -7,10 +7,10 @@
 #include "ks_firmware_loader/src/http/http_errors.h"
 
 #include <QElapsedTimer>
-#include <QTimer>
 
 #include "run_until_done.h"
 #include "simulated_device_fixture.h"
+#include "wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -114,15 +114,24 @@ TEST_F(DeviceHttpMethodsTest, OnlineCheckRequestsTheHomePageWithNoBody) {
     EXPECT_TRUE(request.body.isEmpty());
 }
 
+// The device comes back just before the fifth try, however slowly the tries run.
 TEST_F(DeviceHttpMethodsTest, ARefusedTryWaitsOutItsConnectTimeOutSoARestartingDeviceIsFound) {
     setHttpFaults([](sim::HttpFaults &f) { f.refuseConnections = true; });
-    QTimer::singleShot(350ms, &device(), [this] { device().setHttpFaults({}); });
+    std::vector<int> tries;
+    tidewell::DeviceOnlineCheckOptions options;
+    options.callback = [&](int left) {
+        tries.push_back(left);
+        if (left == 2) {
+            device().setHttpFaults({});
+        }
+    };
+    options.request.timeouts = kFast;
     QElapsedTimer clock;
     clock.start();
-    const auto [online, tries] = checkOnline(6);
-    EXPECT_TRUE(online);
+    EXPECT_TRUE(runUntilDone(DeviceHttpMethods::isOnline(device_, 6, options)));
     EXPECT_EQ(tries, (std::vector<int>{6, 5, 4, 3, 2}));
-    EXPECT_GE(clock.elapsed(), 350);
+    // Four refused tries, each waiting out its 100 ms connect time-out.
+    EXPECT_GE(clock.elapsed(), 400);
 }
 
 TEST_F(DeviceHttpMethodsTest, RefusedTriesTogetherSpanTheirConnectTimeOuts) {
@@ -158,6 +167,42 @@ TEST_F(DeviceHttpMethodsTest, ARenameAcceptsA302A200OrTheAboutPage) {
     }
 }
 
+// Once the head is in, the answer is decided and the connection closed: a body that breaks off,
+// or one that never ends, changes nothing.
+TEST_F(DeviceHttpMethodsTest, TheStatusDecidesAndTheBodyIsNeverAwaited) {
+    struct Case {
+        const char *name;
+        int status;
+        std::function<void(sim::HttpFaults &)> body;
+        bool online;
+    };
+    const Case cases[] = {
+        {"200, body cut", 200, [](sim::HttpFaults &f) { f.cutBodyAfter = 3; }, true},
+        {"302, body cut", 302, [](sim::HttpFaults &f) { f.cutBodyAfter = 3; }, false},
+        {"302 without a length, connection kept open", 302,
+         [](sim::HttpFaults &f) {
+             f.framing = sim::BodyFraming::toClose;
+             f.keepOpenAfterAnswer = true;
+         },
+         false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        device().setHttpFaults({});
+        setHttpFaults([&](sim::HttpFaults &f) {
+            f.statusOverride = c.status;
+            c.body(f);
+        });
+        EXPECT_EQ(checkOnline(2), std::make_pair(c.online, std::vector<int>{2}));
+        EXPECT_TRUE(testing_support::waitUntil([&] { return device().webServer().openConnections() == 0; }, 5000ms));
+
+        const QString name = QStringLiteral("Hall ") + QString::number(c.status);
+        EXPECT_EQ(rename(name), QString());
+        EXPECT_EQ(device().identity().name, name);
+        EXPECT_TRUE(testing_support::waitUntil([&] { return device().webServer().openConnections() == 0; }, 5000ms));
+    }
+}
+
 TEST_F(DeviceHttpMethodsTest, TheSimulatedRenamePageRenamesTheDevice) {
     EXPECT_EQ(rename(QStringLiteral("Room 1 & 2")), QString());
     EXPECT_EQ(device().identity().name, QStringLiteral("Room 1 & 2"));
@@ -166,15 +211,15 @@ TEST_F(DeviceHttpMethodsTest, TheSimulatedRenamePageRenamesTheDevice) {
     EXPECT_EQ(device().identity().name, QStringLiteral("Salle \u00e9t\u00e9"));
 }
 
-TEST_F(DeviceHttpMethodsTest, TheNameGoesAsAPercentEncodedFormValueWithExactlyItsHeaders) {
+TEST_F(DeviceHttpMethodsTest, TheNameGoesUnencodedAsItsLatin1BytesWithExactlyItsHeaders) {
     struct Case {
         QString name;
         QByteArray body;
     };
     const Case cases[] = {
-        {QStringLiteral("Room 1 & 2"), "DeviceName=Room%201%20%26%202"},
-        {QStringLiteral("a=b+c%d"), "DeviceName=a%3Db%2Bc%25d"},
-        {QStringLiteral("Caf\u00e9"), "DeviceName=Caf%E9"},
+        {QStringLiteral("Room 1 & 2"), "DeviceName=Room 1 & 2"},
+        {QStringLiteral("a=b+c%d 50%25"), "DeviceName=a=b+c%d 50%25"},
+        {QStringLiteral("Caf\u00e9"), "DeviceName=Caf\xe9"},
         {QString(), "DeviceName="},
     };
     for (const Case &c : cases) {

@@ -236,10 +236,15 @@ TEST_F(KSDeviceRepositoryTest, ACancelStopsTheSweepAndStillStoresWhatWasFound) {
         addresses.append(host(n));
     }
     std::vector<DiscoveryProgress> progress;
-    const ks::Subscription listening =
-        repository().discoveryProgress().listen([&](const DiscoveryProgress &p) { progress.push_back(p); });
+    bool cancelling = false;
+    // Cancelled once the four devices have their probes, while the silent rest waits for ports.
+    const ks::Subscription listening = repository().discoveryProgress().listen([&](const DiscoveryProgress &p) {
+        progress.push_back(p);
+        if (p.sent >= 4 && !std::exchange(cancelling, true)) {
+            QTimer::singleShot(0, [&] { ks::runDetached(repository().cancelScan(), [](const QString &) {}); });
+        }
+    });
     auto sweeping = repository().scanSchool(addresses, school->schoolId);
-    QTimer::singleShot(50ms, [&] { ks::runDetached(repository().cancelScan(), [](const QString &) {}); });
     await(std::move(sweeping));
 
     EXPECT_EQ(macsOf(stored()), (QStringList{cnapMac(20), cnapMac(21), cnapMac(22), cnapMac(23)}));

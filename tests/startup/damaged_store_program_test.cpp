@@ -1,8 +1,8 @@
 #include "folder_snapshot.h"
+#include "program_environment.h"
 
 #include <QDir>
 #include <QProcess>
-#include <QProcessEnvironment>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -19,12 +19,8 @@ TEST(DamagedStoreProgram, EndsWithAClearMessageOnStandardErrorAndANonZeroExit) {
                                QByteArray(8192, '\x5a'));
     const testing_support::FolderSnapshot before(storeFolder);
 
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("HOME"), home.path());
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), QDir(home.path()).filePath(QStringLiteral(".config")));
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     QProcess program;
-    program.setProcessEnvironment(environment);
+    program.setProcessEnvironment(testing_support::programEnvironment(home.path()));
     program.start(QStringLiteral(KS_TIDEWELL_APP), {});
     ASSERT_TRUE(program.waitForFinished(30000)) << "the program kept running";
 

@@ -61,7 +61,7 @@ QCoro::Task<HttpResponse> HttpClient::exchange(const HttpRequest &request) {
     if (hook_.request) {
         hook_.request(request.url);
     }
-    HttpResponse response = co_await HttpExchange::send(request, options_);
+    HttpResponse response = co_await HttpExchange::send(request, options_, answerPart_);
     if (hook_.response) {
         hook_.response(request.url);
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ks_firmware_loader/src/async/exceptions.h"
+#include "ks_firmware_loader/src/http/http_answer_part.h"
 #include "ks_firmware_loader/src/http/http_errors.h"
 #include "ks_firmware_loader/src/http/http_message.h"
 #include "ks_firmware_loader/src/http/http_options.h"
@@ -35,6 +36,8 @@ public:
     // Follows up to this many redirects of a GET, and only to the same scheme, host and port; a
     // redirect that is not followed is the answer.
     void setRedirectLimit(int limit) { redirectLimit_ = limit; }
+    // The whole answer by default; the head alone where the status decides.
+    void setAnswerPart(HttpAnswerPart part) { answerPart_ = part; }
 
     HttpClient(const HttpClient &) = delete;
     HttpClient &operator=(const HttpClient &) = delete;
@@ -47,6 +50,7 @@ private:
     HttpHook hook_;
     std::function<bool(int)> accepted_;
     int redirectLimit_ = 0;
+    HttpAnswerPart answerPart_ = HttpAnswerPart::whole;
 };
 
 } // namespace ks

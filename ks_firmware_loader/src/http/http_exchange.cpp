@@ -58,15 +58,15 @@ QByteArray requestBytes(const HttpRequest &request) {
 
 } // namespace
 
-QCoro::Task<HttpResponse> HttpExchange::send(HttpRequest request, HttpRequestOptions options) {
+QCoro::Task<HttpResponse> HttpExchange::send(HttpRequest request, HttpRequestOptions options, HttpAnswerPart part) {
     throwIfCancelled(options.cancel);
-    HttpExchange exchange(request, options);
+    HttpExchange exchange(request, options, part);
     exchange.start(request);
     co_return co_await exchange.result_;
 }
 
-HttpExchange::HttpExchange(const HttpRequest &request, const HttpRequestOptions &options)
-    : timeouts_(options.timeouts), requestBytes_(requestBytes(request)) {
+HttpExchange::HttpExchange(const HttpRequest &request, const HttpRequestOptions &options, HttpAnswerPart part)
+    : timeouts_(options.timeouts), requestBytes_(requestBytes(request)), reader_(part) {
     cancelWatch_.emplace(options.cancel, [this] { fail(std::make_exception_ptr(CancelledException())); });
 }
 

@@ -16,20 +16,22 @@ namespace ks {
 // One HTTP/1.1 request and its answer on a TCP connection of its own, driven by the thread's
 // event loop and closed when the exchange ends. The connect time-out ends when TCP is
 // connected; from then on one limit covers writing the request and reading the whole answer.
-// Redirects are answers like any other.
+// Redirects are answers like any other. Asked for the head only, the exchange ends as soon as
+// the head is in, with an empty body.
 class HttpExchange {
 public:
     // Fails with HttpConnectTimeoutError, HttpTimeoutError, HttpSocketError (no answer came),
     // HttpProtocolError (the answer is not HTTP or was cut short) or CancelledException, and
     // with ArgumentError for a URL whose host is no IPv4 address.
-    static QCoro::Task<HttpResponse> send(HttpRequest request, HttpRequestOptions options);
+    static QCoro::Task<HttpResponse> send(HttpRequest request, HttpRequestOptions options,
+                                          HttpAnswerPart part = HttpAnswerPart::whole);
 
     ~HttpExchange();
     HttpExchange(const HttpExchange &) = delete;
     HttpExchange &operator=(const HttpExchange &) = delete;
 
 private:
-    HttpExchange(const HttpRequest &request, const HttpRequestOptions &options);
+    HttpExchange(const HttpRequest &request, const HttpRequestOptions &options, HttpAnswerPart part);
 
     void start(const HttpRequest &request);
     void connected();

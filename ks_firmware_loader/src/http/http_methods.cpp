@@ -36,6 +36,7 @@ QString utf8Text(const QByteArray &body) {
 // The probe's answer, or none when the device was not reached and another attempt may follow.
 QCoro::Task<std::optional<bool>> probeOnce(HttpRequest request, HttpRequestOptions options) {
     HttpClient client(options);
+    client.setAnswerPart(HttpAnswerPart::head);
     try {
         const HttpResponse response = co_await client.send(request);
         co_return response.status == kOnlineStatus;
@@ -71,6 +72,7 @@ QCoro::Task<> DeviceHttpMethods::triggerBootloader(QHostAddress address, QString
     bool confirmed = false;
     try {
         HttpClient client(options);
+        client.setAnswerPart(HttpAnswerPart::head);
         const HttpResponse response = co_await client.send(request);
         confirmed = response.status == kTriggerConfirmedStatus &&
                     response.header("location") == std::optional<QByteArray>(kTriggerConfirmedLocation);

@@ -27,14 +27,15 @@ struct OnlineProbeOptions {
 class DeviceHttpMethods {
 public:
     // Switches the device into its network bootloader; fails with "Cannot reach device"
-    // unless the device confirms with 302 to "/cfg/resetbl.htm". The access value is a secret:
-    // it goes into the request body and nowhere else.
+    // unless the device confirms with 302 to "/cfg/resetbl.htm"; the body is not read. The
+    // access value is a secret: it goes into the request body and nowhere else.
     static QCoro::Task<> triggerBootloader(QHostAddress address, QString accessValue, HttpRequestOptions options);
 
-    // True once GET / answers 200; another status, or an answer that is not HTTP, ends the
-    // probe with false at once. Only time-outs and connection errors lead to another attempt,
-    // and an attempt that fails sooner waits out its connect time-out first, so a device that
-    // refuses connections while it restarts has the whole span of the attempts to come back.
+    // True once GET / answers 200, the body unread; another status, or an answer that is not
+    // HTTP, ends the probe with false at once. Only time-outs and connection errors lead to
+    // another attempt, and an attempt that fails sooner waits out its connect time-out first, so
+    // a device that refuses connections while it restarts has the whole span of the attempts
+    // to come back.
     static QCoro::Task<bool> isOnline(QHostAddress address, OnlineProbeOptions options);
 
     // The CfgVersion of the information page, or none when it has none or it does not parse.

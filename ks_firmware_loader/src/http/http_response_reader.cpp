@@ -158,6 +158,8 @@ void HttpResponseReader::readHeaderLine(const QByteArray &line) {
         if (isInterim(response_.status)) {
             state_ = State::statusLine;
             headBytes_ = 0;
+        } else if (part_ == HttpAnswerPart::head) {
+            state_ = State::complete;
         } else {
             startBody();
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ks_firmware_loader/src/http/http_answer_part.h"
 #include "ks_firmware_loader/src/http/http_message.h"
 
 #include <QByteArray>
@@ -13,9 +14,12 @@ namespace ks {
 // header lines, then the body by Content-Length, in chunks, or up to the close. Interim answers
 // (1xx) are skipped. Fails with HttpProtocolError as soon as the bytes cannot be such an
 // answer, when the answer outgrows its limits, and when the connection closes before the
-// answer is whole.
+// answer is whole. Told to read the head only, it is complete once the final answer's head is
+// in, and leaves the body unread.
 class HttpResponseReader {
 public:
+    explicit HttpResponseReader(HttpAnswerPart part = HttpAnswerPart::whole) : part_(part) {}
+
     static constexpr qsizetype kMaxLineBytes = 8 * 1024;
     static constexpr qsizetype kMaxHeadBytes = 64 * 1024;
     static constexpr qint64 kMaxBodyBytes = 16 * 1024 * 1024;
@@ -56,6 +60,7 @@ private:
     void readChunkSize(const QByteArray &line);
     void takeBodyBytes(qint64 count);
 
+    HttpAnswerPart part_;
     State state_ = State::statusLine;
     QByteArray buffer_;
     // Where the unread bytes of buffer_ begin.

@@ -13,6 +13,7 @@ HttpConnection::HttpConnection(QTcpSocket *socket, QObject *parent) : QObject(pa
 void HttpConnection::answer(const QByteArray &bytes, AnswerPacing pacing) {
     pending_ = bytes;
     byteInterval_ = pacing.byteInterval;
+    keepOpen_ = pacing.keepOpen;
     if (pacing.delay.count() > 0) {
         QTimer::singleShot(pacing.delay, Qt::PreciseTimer, this, &HttpConnection::writePending);
     } else {
@@ -28,7 +29,9 @@ void HttpConnection::writePending() {
         pending_.remove(0, 1);
     }
     if (pending_.isEmpty()) {
-        socket_->disconnectFromHost();
+        if (!keepOpen_) {
+            socket_->disconnectFromHost();
+        }
     } else {
         QTimer::singleShot(byteInterval_, Qt::PreciseTimer, this, &HttpConnection::writePending);
     }

@@ -11,15 +11,16 @@
 
 namespace sim {
 
-// When and how fast an answer goes out.
+// When and how fast an answer goes out, and whether the connection closes after it.
 struct AnswerPacing {
     std::chrono::milliseconds delay{0};
     // Zero: all at once; otherwise one byte per interval.
     std::chrono::milliseconds byteInterval{0};
+    bool keepOpen = false;
 };
 
 // One accepted TCP connection of a simulated web server: reads one request, answers it at most
-// once and closes. It deletes itself when the peer is gone.
+// once and closes, unless told to keep it open. It deletes itself when the peer is gone.
 class HttpConnection : public QObject {
     Q_OBJECT
 
@@ -27,8 +28,10 @@ public:
     // Takes ownership of the socket.
     HttpConnection(QTcpSocket *socket, QObject *parent);
 
-    // Writes the bytes as paced, then closes the connection.
+    // Writes the bytes as paced, then closes the connection unless the pacing keeps it open.
     void answer(const QByteArray &bytes, AnswerPacing pacing);
+
+    bool isOpen() const { return socket_->state() == QAbstractSocket::ConnectedState; }
 
 signals:
     void requestReceived(sim::HttpConnection *connection, const sim::RecordedHttpRequest &request);
@@ -41,6 +44,7 @@ private:
     HttpRequestParser parser_;
     QByteArray pending_;
     std::chrono::milliseconds byteInterval_{0};
+    bool keepOpen_ = false;
 };
 
 } // namespace sim

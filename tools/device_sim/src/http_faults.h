@@ -30,6 +30,9 @@ struct HttpFaults {
     // Writes these bytes instead of an HTTP answer, then closes.
     std::optional<QByteArray> rawAnswer;
     BodyFraming framing = BodyFraming::contentLength;
+    // Leaves the connection open once the answer is written; with BodyFraming::toClose the body
+    // then never ends.
+    bool keepOpenAfterAnswer = false;
 };
 
 } // namespace sim

@@ -6,7 +6,7 @@ namespace {
 
 constexpr int renamed = 302;
 constexpr int badRequest = 400;
-const QByteArray nameField = "DeviceName";
+const QByteArray nameField = "DeviceName=";
 const QByteArray aboutPage = "/cfg/about.htm";
 
 HttpResponse html(int status, const QByteArray &body) {
@@ -28,26 +28,13 @@ void RenamePages::addRoutes(SimulatedWebServer &server, const Rename &rename) {
 }
 
 HttpResponse RenamePages::rename(const RecordedHttpRequest &request, const Rename &rename) {
-    const std::optional<QString> name = formField(request.body, nameField);
-    if (!name) {
+    if (!request.body.startsWith(nameField)) {
         return html(badRequest, "<html><body>No DeviceName</body></html>");
     }
-    rename(*name);
+    rename(QString::fromLatin1(request.body.sliced(nameField.size())));
     HttpResponse response = html(renamed, "<html><body>Renamed</body></html>");
     response.headers.append({"Location", aboutPage});
     return response;
-}
-
-std::optional<QString> RenamePages::formField(const QByteArray &body, const QByteArray &field) {
-    for (const QByteArray &pair : body.split('&')) {
-        const qsizetype equals = pair.indexOf('=');
-        if (equals >= 0 && pair.left(equals) == field) {
-            QByteArray value = pair.mid(equals + 1);
-            value.replace('+', ' ');
-            return QString::fromLatin1(QByteArray::fromPercentEncoding(value));
-        }
-    }
-    return std::nullopt;
 }
 
 } // namespace sim

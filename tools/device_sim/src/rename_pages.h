@@ -12,8 +12,9 @@
 
 namespace sim {
 
-// The pages that rename a device, one per rename path of the product map. Each takes the form
-// field DeviceName, percent-decoded and read one character per byte, as the device's new name.
+// The pages that rename a device, one per rename path of the product map. As a device does, each
+// takes the body's bytes after "DeviceName=" as they came, one character per byte, as the new
+// name: nothing is decoded, and "&", "%" and "+" are part of the name.
 class RenamePages {
 public:
     using Rename = std::function<void(const QString &name)>;
@@ -22,11 +23,8 @@ public:
     static void addRoutes(SimulatedWebServer &server, const Rename &rename);
 
 private:
-    // 302 to "/cfg/about.htm" once renamed; 400 without the field.
+    // 302 to "/cfg/about.htm" once renamed; 400 for a body that does not start with the field.
     static HttpResponse rename(const RecordedHttpRequest &request, const Rename &rename);
-
-    // The field's value, or none when the form lacks it.
-    static std::optional<QString> formField(const QByteArray &body, const QByteArray &field);
 };
 
 } // namespace sim

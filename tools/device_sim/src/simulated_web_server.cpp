@@ -1,5 +1,6 @@
 #include "tools/device_sim/src/simulated_web_server.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace sim {
@@ -49,6 +50,12 @@ void SimulatedWebServer::setRoute(const QByteArray &method, const QByteArray &pa
     routes_.insert({method, path}, std::move(handler));
 }
 
+int SimulatedWebServer::openConnections() const {
+    const QList<HttpConnection *> connections = findChildren<HttpConnection *>(Qt::FindDirectChildrenOnly);
+    return static_cast<int>(std::count_if(connections.cbegin(), connections.cend(),
+                                          [](const HttpConnection *connection) { return connection->isOpen(); }));
+}
+
 SimulatedWebServer::ListenMode SimulatedWebServer::wantedMode() const {
     if (!available_ || faults_.refuseConnections) {
         return ListenMode::none;
@@ -89,7 +96,7 @@ void SimulatedWebServer::handle(HttpConnection *connection, const RecordedHttpRe
     if (faults_.acceptAndNeverAnswer) {
         return;
     }
-    const AnswerPacing pacing{faults_.answerDelay, faults_.trickleInterval};
+    const AnswerPacing pacing{faults_.answerDelay, faults_.trickleInterval, faults_.keepOpenAfterAnswer};
     connection->answer(faults_.rawAnswer ? *faults_.rawAnswer : answerBytes(request), pacing);
 }
 

@@ -48,6 +48,9 @@ public:
     const QList<RecordedHttpRequest> &requests() const { return requests_; }
     void clearRecords() { requests_.clear(); }
 
+    // Accepted connections that neither side has closed yet.
+    int openConnections() const;
+
 signals:
     void requestReceived(const sim::RecordedHttpRequest &request);
 

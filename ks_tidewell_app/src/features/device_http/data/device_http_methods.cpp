@@ -36,9 +36,10 @@ QUrl renameUrl(const QHostAddress &address, const QString &renameApi) {
     return url;
 }
 
-// The answer of one try, or none when the device was not reached.
+// The answer of one try, or none when the device was not reached. The status alone decides.
 QCoro::Task<std::optional<bool>> tryOnce(ks::HttpRequest request, ks::HttpRequestOptions options) {
     ks::HttpClient client(options);
+    client.setAnswerPart(ks::HttpAnswerPart::head);
     try {
         const ks::HttpResponse response = co_await client.send(request);
         co_return response.status == kOnlineStatus;
@@ -65,9 +66,7 @@ QCoro::Task<> DeviceHttpMethods::setDeviceName(const DeviceDB &device, QString n
     return postName(device.ip, device.renameApi, std::move(name), std::move(options));
 }
 
-QByteArray DeviceHttpMethods::renameBody(const QString &name) {
-    return kNameField + ks::latin1::encode(name).toPercentEncoding();
-}
+QByteArray DeviceHttpMethods::renameBody(const QString &name) { return kNameField + ks::latin1::encode(name); }
 
 QCoro::Task<bool> DeviceHttpMethods::checkOnline(QHostAddress address, int attempts, DeviceOnlineCheckOptions options) {
     const ks::HttpRequest request{"GET", ks::deviceUrl(address, kOnlinePath), {}, {}};
@@ -101,6 +100,8 @@ QCoro::Task<> DeviceHttpMethods::postName(QHostAddress address, std::optional<QS
                                    {"Content-Length", QByteArray::number(body.size())}},
                                   body};
     ks::HttpClient client(options.request);
+    // The device has taken the name once it answers; its page after the head is of no use.
+    client.setAnswerPart(ks::HttpAnswerPart::head);
     const ks::HttpResponse response = co_await client.send(request);
     if (!isRenamed(response)) {
         throw ks::Exception(kRenameFailed);

@@ -39,20 +39,22 @@ class DeviceHttpMethods {
 public:
     static inline const QString kRenameFailed = QStringLiteral("Rename failed");
 
-    // Whether GET / answers 200, trying up to `attempts` times. Another status gives false at
-    // once; only time-outs and connection errors lead to another try, and a try that failed
-    // sooner first waits out its connect time-out, so a restarting device that refuses
-    // connections has the whole span of the tries to come back. Never fails, but for
-    // CancelledException when the options' token is cancelled.
+    // Whether GET / answers 200, trying up to `attempts` times; the status decides and the body
+    // is not read. Another status gives false at once; only time-outs and connection errors
+    // lead to another try, and a try that failed sooner first waits out its connect time-out,
+    // so a restarting device that refuses connections has the whole span of the tries to come
+    // back. Never fails, but for CancelledException when the options' token is cancelled.
     static QCoro::Task<bool> isOnline(const DeviceDB &device, int attempts, DeviceOnlineCheckOptions options);
 
-    // Posts the name to the device's rename path. Fails with "Rename failed" when the device has
-    // no rename path (nothing is sent) or the answer is neither 302 nor 200 nor a redirect to
-    // "/cfg/about.htm"; with ArgumentError for a name outside ISO-8859-1; with the network error
-    // when the device is not reached. Nothing is retried.
+    // Posts the name to the device's rename path; the status and location decide and the body
+    // is not read. Fails with "Rename failed" when the device has no rename path (nothing is
+    // sent) or the answer is neither 302 nor 200 nor a redirect to "/cfg/about.htm"; with
+    // ArgumentError for a name outside ISO-8859-1; with the network error when the device is
+    // not reached. Nothing is retried.
     static QCoro::Task<> setDeviceName(const DeviceDB &device, QString name, DeviceRenameOptions options);
 
-    // "DeviceName=" and the name's ISO-8859-1 bytes, percent-encoded as a form value.
+    // "DeviceName=" and the name's ISO-8859-1 bytes as they are: devices take the body verbatim,
+    // so an encoded name would be stored encoded.
     static QByteArray renameBody(const QString &name);
 
 private:
