@@ -247,6 +247,15 @@ TEST_F(MicLoaderTest, AFrameWithABadChecksumBeforeTheReplyIsSkippedAndReportedOn
     EXPECT_EQ(logs.lines.filter(QStringLiteral("SEVERE _receiveMicDataFrame, bad frame skipped: CrcException")).size(), 8);
 }
 
+TEST_F(MicLoaderTest, AStrayFlagInConsoleTextBeforeEachReplyLosesNoReply) {
+    microphone.remoteKnobs().strayFlagText = true;
+    const QByteArray firmware = firmwareOf(600);
+    const UpdateRun run = update(archiveOf({{QStringLiteral("mic.cyacd"), firmware}}));
+    EXPECT_EQ(run.error, QString());
+    EXPECT_EQ(run.events.last(), running());
+    EXPECT_EQ(microphone.state().files.value(QStringLiteral("/update.cyacd")), firmware);
+}
+
 TEST_F(MicLoaderTest, AMicrophoneWithItsWatchdogOnGetsNoFrame) {
     microphone.state().watchdogEnabled = true;
     const UpdateRun run = update(archiveOf({{QStringLiteral("mic.cyacd"), firmwareOf(300)}}));
