@@ -14,6 +14,8 @@
 #include <type_traits>
 #include <unistd.h>
 
+#include "run_until_done.h"
+
 using namespace std::chrono_literals;
 using mic_test::MicTest;
 using mic_test::waitUntil;
@@ -126,6 +128,20 @@ TEST_F(MicTest, APortClosedAndOpenedAgainAtOnceOpens) {
         mic.close();
     }
     EXPECT_EQ(microphone.connections(), 3);
+}
+
+TEST_F(MicTest, APortClosedAndOpenedAgainAtOnceOpensWithoutBlockingTheLoop) {
+    for (int round = 1; round <= 3; ++round) {
+        const std::shared_ptr<ks::MicTarget> mic =
+            testing_support::runUntilDone(ks::MicTarget::open(mic_test::kPortName));
+        ASSERT_TRUE(waitUntil([&] { return microphone.isConnected() && microphone.connections() == round; }))
+            << "round " << round;
+        Heard heard;
+        const ks::Subscription sub = record(*mic, heard);
+        microphone.sendRaw("hello");
+        ASSERT_TRUE(waitUntil([&] { return heard.bytes == "hello"; })) << "round " << round;
+        mic->close();
+    }
 }
 
 TEST_F(MicTest, TheOpenFailsForAnUnknownNameAndAnUnreachablePort) {
