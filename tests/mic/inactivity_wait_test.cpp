@@ -1,6 +1,7 @@
 #include "ks_firmware_loader/src/async/error_text.h"
 #include "ks_firmware_loader/src/mic/inactivity_wait.h"
 
+#include <QElapsedTimer>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -15,6 +16,8 @@ using testing_support::runUntilDone;
 namespace {
 
 using Wait = ks::InactivityWait<QString>;
+
+constexpr std::chrono::milliseconds kLimit{250};
 
 // A microphone that keeps printing text that holds no reply, one chunk every millisecond.
 class Talker {
@@ -47,7 +50,7 @@ std::shared_ptr<Wait> watch(ks::BroadcastStream<QByteArray> &stream, Seen &seen,
         seen.reported = received.size();
         return std::make_exception_ptr(ks::Exception(QStringLiteral("no response")));
     };
-    return Wait::start(stream, examine, 50ms, timeoutError, ks::CancelToken());
+    return Wait::start(stream, examine, kLimit, timeoutError, ks::CancelToken());
 }
 
 TEST(InactivityWaitTest, TextThatNeverHoldsTheReplyEndsTheWaitAtTenInactivityLimits) {
@@ -63,7 +66,7 @@ TEST(InactivityWaitTest, TextThatNeverHoldsTheReplyEndsTheWaitAtTenInactivityLim
     } catch (...) {
         EXPECT_EQ(ks::errorText(std::current_exception()), QStringLiteral("Exception: no response"));
     }
-    EXPECT_GE(clock.elapsed(), 500);
+    EXPECT_GE(clock.elapsed(), (kLimit * Wait::kOverallLimitFactor).count());
     // Each chunk is looked at with a bounded tail of what came before, and the report holds only
     // the last bytes, however much arrived.
     EXPECT_GT(seen.bytes, Wait::kKeptBytes);

@@ -132,9 +132,9 @@ TEST_F(MicCtrlTest, AMicrophoneTalkingAtTheLineRateWithoutAnsweringEndsTheWaitAt
     microphone.startTalking();
     QElapsedTimer clock;
     clock.start();
-    EXPECT_EQ(failureOf(ks::MicCtrl(*target, logs.logger(), 100ms).ping()),
+    EXPECT_EQ(failureOf(ks::MicCtrl(*target, logs.logger(), 250ms).ping()),
               QStringLiteral("ping: _debugCmd: no response (timeout)"));
-    EXPECT_GE(clock.elapsed(), 1000);
+    EXPECT_GE(clock.elapsed(), 2500);
     microphone.stopTalking();
 }
 
