@@ -21,7 +21,7 @@ QCoro::Task<> markWhenReleased(QString port, bool &released) {
 }
 
 TEST(PortReleaseRegistryTest, AReopenAwaitsTheWorkersReleaseWhileTheLoopRunsOn) {
-    auto notice = ks::PortReleaseRegistry::instance().releasing(QStringLiteral("ttyRELEASE0"));
+    std::promise<void> release = ks::PortReleaseRegistry::instance().releasing(QStringLiteral("ttyRELEASE0"));
     bool released = false;
     auto waiting = markWhenReleased(QStringLiteral("ttyRELEASE0"), released);
     bool loopRan = false;
@@ -29,7 +29,7 @@ TEST(PortReleaseRegistryTest, AReopenAwaitsTheWorkersReleaseWhileTheLoopRunsOn) 
     ASSERT_TRUE(waitUntil([&loopRan] { return loopRan; }));
     EXPECT_FALSE(released);
     // The read worker lets go of the port on its own thread.
-    std::thread worker([notice = std::move(notice)] { notice->notify(); });
+    std::thread worker([release = std::move(release)]() mutable { release.set_value(); });
     worker.join();
     EXPECT_TRUE(waitUntil([&released] { return released; }));
     runUntilDone(std::move(waiting));

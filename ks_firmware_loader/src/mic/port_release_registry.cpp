@@ -1,27 +1,21 @@
 #include "ks_firmware_loader/src/mic/port_release_registry.h"
 
-#include <QTimer>
+#include "ks_firmware_loader/src/async/cancellation.h"
+#include "ks_firmware_loader/src/async/sleep.h"
+
+#include <QElapsedTimer>
 
 namespace ks {
-
-PortReleaseNotice::PortReleaseNotice(std::promise<void> released, LoopPoster poster, Completer<> onLoop)
-    : released_(std::move(released)), poster_(std::move(poster)), onLoop_(std::move(onLoop)) {}
-
-void PortReleaseNotice::notify() {
-    released_.set_value();
-    poster_.post([onLoop = onLoop_]() mutable { onLoop.complete(); });
-}
 
 PortReleaseRegistry &PortReleaseRegistry::instance() {
     static PortReleaseRegistry registry;
     return registry;
 }
 
-std::unique_ptr<PortReleaseNotice> PortReleaseRegistry::releasing(const QString &portName) {
+std::promise<void> PortReleaseRegistry::releasing(const QString &portName) {
     std::promise<void> released;
-    const Pending pending{nextId_++, released.get_future().share(), Completer<>()};
-    pending_.insert(portName, pending);
-    return std::make_unique<PortReleaseNotice>(std::move(released), handoff_.poster(), pending.onLoop);
+    pending_.insert(portName, Pending{nextId_++, released.get_future().share()});
+    return released;
 }
 
 QCoro::Task<> PortReleaseRegistry::released(QString portName, std::chrono::milliseconds limit) {
@@ -30,13 +24,12 @@ QCoro::Task<> PortReleaseRegistry::released(QString portName, std::chrono::milli
         co_return;
     }
     const Pending pending = *found;
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    Completer<> done = pending.onLoop;
-    QObject::connect(&deadline, &QTimer::timeout, [done]() mutable { done.complete(); });
-    deadline.start(limit);
-    Completer<> awaited = pending.onLoop;
-    co_await awaited;
+    QElapsedTimer clock;
+    clock.start();
+    while (pending.released.wait_for(std::chrono::seconds(0)) != std::future_status::ready &&
+           clock.elapsed() < limit.count()) {
+        co_await sleepFor(kReleasePoll, CancelToken(), Qt::PreciseTimer);
+    }
     forget(portName, pending);
 }
 

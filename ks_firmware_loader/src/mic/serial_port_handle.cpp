@@ -22,8 +22,8 @@ SerialPortHandle::~SerialPortHandle() {
         library_.sp_free_config(config_);
     }
     library_.sp_free_port(port_);
-    if (released_) {
-        released_->notify();
+    if (notify_) {
+        released_.set_value();
     }
 }
 
@@ -48,8 +48,9 @@ void SerialPortHandle::configure() {
     library_.check(library_.sp_set_config(port_, config_));
 }
 
-void SerialPortHandle::notifyWhenReleased(std::unique_ptr<PortReleaseNotice> released) {
+void SerialPortHandle::notifyWhenReleased(std::promise<void> released) {
     released_ = std::move(released);
+    notify_ = true;
 }
 
 } // namespace ks

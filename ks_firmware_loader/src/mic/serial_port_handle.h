@@ -1,9 +1,8 @@
 #pragma once
 
-#include "ks_firmware_loader/src/mic/port_release_registry.h"
 #include "ks_firmware_loader/src/mic/serial_library.h"
 
-#include <memory>
+#include <future>
 
 namespace ks {
 
@@ -26,15 +25,16 @@ public:
     void open(const QString &portName);
     // Applies the fixed settings of the microphone link; throws the library's error.
     void configure();
-    // Set on the event loop before its last hold goes; fired when the release is done.
-    void notifyWhenReleased(std::unique_ptr<PortReleaseNotice> released);
+    // Set on the event loop before its last hold goes; kept when the release is done.
+    void notifyWhenReleased(std::promise<void> released);
 
 private:
     const SerialLibrary &library_;
     sp_port *port_;
     sp_port_config *config_ = nullptr;
     bool open_ = false;
-    std::unique_ptr<PortReleaseNotice> released_;
+    std::promise<void> released_;
+    bool notify_ = false;
 };
 
 } // namespace ks
