@@ -1,9 +1,11 @@
 // Updates a simulated microphone over an emulated 230400 baud line and prints how close the
 // transfer comes to the line's ceiling for the frames it sends, and how fast it runs without
-// the line; or updates a microphone on a port that the user names and prints every event.
+// the line, and the longest event-loop block of a disconnect followed by a reconnect; or updates
+// a microphone on a port that the user names and prints every event.
 #include "bench_exit.h"
 #include "bench_logger.h"
 #include "cpu_time.h"
+#include "event_loop_stall_meter.h"
 #include "mic_simulator_process.h"
 
 #include "ks_firmware_loader/src/async/error_text.h"
@@ -20,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 
@@ -30,6 +33,8 @@ constexpr int kLineBaud = 230400;
 constexpr int kBitsPerByte = 10;
 constexpr quint16 kDeviceType = 0x2b01;
 const QString kPortName = QStringLiteral("ttyMIC0");
+constexpr int kReconnectRounds = 5;
+constexpr double kStallTargetMs = 50;
 
 ks::Logger &benchLogger() { return benchLogger(QStringLiteral("mic_update_bench")); }
 
@@ -112,6 +117,46 @@ QCoro::Task<Transfer> transferToSimulator(bool lineRate, std::shared_ptr<const k
     co_return result;
 }
 
+// As the connection service does: watchdog on and close, then open again, wake the microphone
+// and switch the watchdog off. The reopen either awaits the old port's release or, as a
+// synchronous open does, blocks until the old read worker has let go.
+QCoro::Task<double> longestReconnectStallMs(bool awaitRelease) {
+    const QTemporaryDir socketDir;
+    const MicSimulatorProcess simulator(socketDir.filePath(QStringLiteral("mic.sock")), true);
+    qputenv("KS_SERIAL_PORTS", simulator.ports().toLocal8Bit());
+    std::shared_ptr<ks::MicTarget> target = co_await ks::MicTarget::open(kPortName);
+    ks::MicCtrl connecting(*target, benchLogger());
+    co_await connecting.setHibernation(false);
+    double longest = 0;
+    for (int round = 0; round < kReconnectRounds; ++round) {
+        EventLoopStallMeter stalls;
+        stalls.start();
+        ks::MicCtrl disconnecting(*target, benchLogger());
+        co_await disconnecting.setHibernation(true);
+        target->close();
+        if (awaitRelease) {
+            target = co_await ks::MicTarget::open(kPortName);
+        } else {
+            target = std::make_shared<ks::MicTarget>(kPortName);
+        }
+        ks::MicCtrl ctrl(*target, benchLogger());
+        co_await ctrl.ping();
+        co_await ctrl.setHibernation(false);
+        stalls.stop();
+        longest = std::max(longest, stalls.longestMs());
+    }
+    target->close();
+    co_return longest;
+}
+
+QCoro::Task<> reconnects() {
+    const double awaited = co_await longestReconnectStallMs(true);
+    const double blocking = co_await longestReconnectStallMs(false);
+    std::printf("(c) disconnect + reconnect at %d baud, %d rounds: longest event-loop block %.1f ms (target < %.0f ms); "
+                "with a synchronous reopen %.1f ms\n",
+                kLineBaud, kReconnectRounds, awaited, kStallTargetMs, blocking);
+}
+
 QCoro::Task<> simulated() {
     const QByteArray firmware = randomFirmware();
     const auto archive = std::make_shared<const ks::CuaArchive>(
@@ -135,6 +180,7 @@ QCoro::Task<> simulated() {
                 double(firmware.size()) / unpaced.blockSeconds, unpaced.blockSeconds / double(blocks) * 1e6,
                 unpaced.blockCpuSeconds / double(blocks) * 1e6, unpaced.totalSeconds,
                 unpaced.error.isEmpty() ? "" : qPrintable(QStringLiteral(", FAILED: ") + unpaced.error));
+    co_await reconnects();
 }
 
 QCoro::Task<> named(QString port, QString cuaPath) {
@@ -161,7 +207,7 @@ int main(int argc, char **argv) {
     QCommandLineParser parser;
     parser.setApplicationDescription(
         "Without options: updates a simulated microphone with 256 KiB at an emulated 230400 baud and without it,\n"
-        "and prints the payload rates. With --port and --cua: updates the microphone on that port through the\n"
+        "and prints the payload rates and the longest event-loop block of a disconnect and reconnect. With --port and --cua: updates the microphone on that port through the\n"
         "serial library that LIBSERIALPORT_PATH names (or the real one) and prints every event.");
     parser.addHelpOption();
     parser.addOption({"port", "Serial port of the microphone to update.", "name"});

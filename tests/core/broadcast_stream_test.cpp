@@ -96,6 +96,52 @@ TEST(BroadcastStream, AListenerMayDestroyTheStreamDuringDelivery) {
     EXPECT_EQ(calls, 2);
 }
 
+TEST(BroadcastStream, AnEventReachesEveryListenerBeforeACloseThatAListenerMakes) {
+    // Whether the listener that closes keeps the stream alive or drops it while it is called.
+    for (const bool dropped : {false, true}) {
+        auto stream = std::make_unique<ks::BroadcastStream<int>>();
+        std::vector<QString> seen;
+        auto closer = stream->listen([](const int &) {},
+                                     [&](const std::exception_ptr &) {
+                                         seen.push_back(QStringLiteral("closer: error"));
+                                         stream->close();
+                                         if (dropped) {
+                                             stream.reset();
+                                         }
+                                     },
+                                     [&] { seen.push_back(QStringLiteral("closer: done")); });
+        auto later = stream->listen([](const int &) {}, [&](const std::exception_ptr &) {
+            seen.push_back(QStringLiteral("later: error"));
+        }, [&] { seen.push_back(QStringLiteral("later: done")); });
+        stream->addError(std::make_exception_ptr(ks::Exception(QStringLiteral("unplugged"))));
+        EXPECT_EQ(seen, (std::vector<QString>{"closer: error", "later: error", "closer: done", "later: done"}))
+            << "dropped: " << dropped;
+    }
+}
+
+TEST(BroadcastStream, AStreamClosedDuringDeliveryTakesNoMoreEventsOrListeners) {
+    ks::BroadcastStream<int> stream;
+    Recorder later;
+    bool addRefused = false;
+    auto closer = stream.listen([&](const int &) {
+        stream.close();
+        try {
+            stream.add(2);
+        } catch (const ks::StateError &) {
+            addRefused = true;
+        }
+    });
+    auto laterSubscription = later.listenTo(stream);
+    stream.add(1);
+    EXPECT_TRUE(addRefused);
+    EXPECT_TRUE(stream.isClosed());
+    EXPECT_EQ(later.values, std::vector<int>{1});
+    EXPECT_EQ(later.done, 1);
+    Recorder afterClose;
+    auto c = afterClose.listenTo(stream);
+    EXPECT_EQ(afterClose.done, 1);
+}
+
 TEST(FirstWhere, TakesTheFirstMatchingEventAfterTheCall) {
     ks::BroadcastStream<int> stream;
     stream.add(0);

@@ -5,6 +5,7 @@
 #include "ks_firmware_loader/src/mic/mic_ctrl_exception.h"
 #include "ks_firmware_loader/src/mic/mic_target_error.h"
 
+#include <QElapsedTimer>
 #include <QTimer>
 
 #include "log_capture.h"
@@ -123,6 +124,18 @@ TEST_F(MicCtrlTest, ASlowMicrophoneThatPrintsTraceMeanwhileIsWaitedFor) {
     microphone.console().replyDelay = 700ms;
     microphone.console().traceEvery = 100ms;
     EXPECT_EQ(runUntilDone(ctrl().pid()).pid, QStringLiteral("0A:1B:2C:3D"));
+}
+
+TEST_F(MicCtrlTest, AMicrophoneTalkingAtTheLineRateWithoutAnsweringEndsTheWaitAtTenReplyLimits) {
+    microphone.console().silent = true;
+    microphone.output().setLineRate(230400);
+    microphone.startTalking();
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(failureOf(ks::MicCtrl(*target, logs.logger(), 250ms).ping()),
+              QStringLiteral("ping: _debugCmd: no response (timeout)"));
+    EXPECT_GE(clock.elapsed(), 2500);
+    microphone.stopTalking();
 }
 
 TEST_F(MicCtrlTest, SilenceFailsTheCommandWithItsLabel) {

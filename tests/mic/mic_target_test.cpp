@@ -11,7 +11,10 @@
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <thread>
+#include <type_traits>
 #include <unistd.h>
+
+#include "run_until_done.h"
 
 using namespace std::chrono_literals;
 using mic_test::MicTest;
@@ -127,6 +130,20 @@ TEST_F(MicTest, APortClosedAndOpenedAgainAtOnceOpens) {
     EXPECT_EQ(microphone.connections(), 3);
 }
 
+TEST_F(MicTest, APortClosedAndOpenedAgainAtOnceOpensWithoutBlockingTheLoop) {
+    for (int round = 1; round <= 3; ++round) {
+        const std::shared_ptr<ks::MicTarget> mic =
+            testing_support::runUntilDone(ks::MicTarget::open(mic_test::kPortName));
+        ASSERT_TRUE(waitUntil([&] { return microphone.isConnected() && microphone.connections() == round; }))
+            << "round " << round;
+        Heard heard;
+        const ks::Subscription sub = record(*mic, heard);
+        microphone.sendRaw("hello");
+        ASSERT_TRUE(waitUntil([&] { return heard.bytes == "hello"; })) << "round " << round;
+        mic->close();
+    }
+}
+
 TEST_F(MicTest, TheOpenFailsForAnUnknownNameAndAnUnreachablePort) {
     EXPECT_EQ(failureOf([] { ks::MicTarget("ttyNONE"); }),
               QStringLiteral("SerialPortError: No such serial port: ttyNONE (error 2)"));
@@ -195,6 +212,27 @@ TEST(SerialLibraryTest, LoadsTheRealLibraryByNameUnlessThePathIsSet) {
 }
 
 TEST(SerialLibraryTest, TheReadWorkerWaitsHalfASecondAtMost) { EXPECT_EQ(ks::SerialReader::kWaitLimit, 500ms); }
+
+TEST(SerialLibraryTest, ByteCountsAreTakenAsIntsNotAsTheResultEnum) {
+    // A count above 0 is no value of sp_return, whose enumerators run from -4 to 0.
+    using Library = ks::SerialLibrary;
+    EXPECT_TRUE((std::is_same_v<std::invoke_result_t<decltype(Library::sp_input_waiting), sp_port *>, int>));
+    EXPECT_TRUE(
+        (std::is_same_v<std::invoke_result_t<decltype(Library::sp_nonblocking_read), sp_port *, void *, size_t>, int>));
+    EXPECT_TRUE((std::is_same_v<
+                 std::invoke_result_t<decltype(Library::sp_nonblocking_write), sp_port *, const void *, size_t>, int>));
+}
+
+TEST_F(MicTest, ChunksLongerThanTheResultEnumCanCountArriveWhole) {
+    ks::MicTarget &mic = open();
+    Heard heard;
+    const ks::Subscription sub = record(mic, heard);
+    const QByteArray chunk(300, 'k');
+    microphone.sendRaw(chunk);
+    ASSERT_TRUE(waitUntil([&] { return heard.bytes.size() >= chunk.size(); }));
+    EXPECT_EQ(heard.bytes, chunk);
+    EXPECT_EQ(mic.port().write(chunk), chunk.size());
+}
 
 TEST_F(MicTest, TheStandInListsItsPortsInTheirOrder) {
     mic_test::setPorts(QStringLiteral("ttyB=/tmp/b.sock;ttyA=/tmp/a.sock;ttyC=/tmp/c.sock"));

@@ -135,8 +135,8 @@ TEST_F(MicConnectionServiceTest, AnUnplugDuringConnectClosesThePortAndFailsTheCo
     auto connecting = connectionService()->connect(kMicPort, std::nullopt);
     ASSERT_TRUE(waitUntil([this] { return microphone.receivedLines().size() == 1; }));
     microphone.unplug();
-    // The error watch closes the port first, which ends the waiting command.
-    EXPECT_EQ(failureOf(std::move(connecting)), QStringLiteral("ping: Port closed"));
+    // The error watch closes the port, but only after the waiting command has had the link error.
+    EXPECT_EQ(failureOf(std::move(connecting)), QStringLiteral("ping: Was the serial device unpluged?"));
     EXPECT_EQ(connectionRepo()->state(), nullptr);
     EXPECT_TRUE(waitUntil([this] { return messageArea.message() == kConnectionLost; }));
 

@@ -27,6 +27,15 @@ TEST_F(MicScanServiceTest, FindsTheMicrophoneAndSkipsTheSilentPortClosingBoth) {
     EXPECT_EQ(silent.receivedLines(), QStringList{QStringLiteral("ping")});
 }
 
+TEST_F(MicScanServiceTest, APortThatKeepsPrintingTextIsSkippedWhenItsProbeReachesItsOverallLimit) {
+    silent.output().setLineRate(230400);
+    silent.startTalking();
+    EXPECT_EQ(scan(), QStringLiteral("no failure"));
+    EXPECT_EQ(listRepo()->state(), QList<MicListEntry>({{kListedMic, kMicPort}}));
+    EXPECT_TRUE(logs.lines.contains(QStringLiteral("CONFIG Timeout on ttyS1")));
+    silent.stopTalking();
+}
+
 TEST_F(MicScanServiceTest, TheProbesRunSideBySide) {
     tidewell::MicScanOptions options;
     options.replyTimeout = 1s;

@@ -118,6 +118,9 @@ TEST_F(MicUpdateServiceTest, AFailedTransferIsLoggedAndHeldByTheProgressHolder) 
     EXPECT_EQ(failureOf(updateService()->transfer(archive)), error);
     EXPECT_EQ(progress, QStringList({"Target: ttyMIC0, State: MicrophoneUpdateStep.updateMode", "error: " + error}));
     EXPECT_TRUE(logs.lines.contains("SEVERE Firmware transfer failed: " + error));
+    // Back at its console, the microphone answers the watchdog command of the disconnect.
+    EXPECT_EQ(failureOf(connectionService()->disconnect()), QStringLiteral("no failure"));
+    EXPECT_TRUE(microphone.state().watchdogEnabled);
 }
 
 TEST_F(MicUpdateServiceTest, AnArchiveThatCannotBeReadFailsAtOnce) {

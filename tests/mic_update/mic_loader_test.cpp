@@ -175,31 +175,50 @@ TEST_F(MicLoaderTest, WhenLeavingUpdateModeFailsTooNoFailureEventComes) {
     EXPECT_EQ(requestsOf(MicCmd::fileRenameReq).size(), 1);
 }
 
-TEST_F(MicLoaderTest, AStatusErrorFailsAtOnceWithoutLeavingUpdateMode) {
+TEST_F(MicLoaderTest, AStatusErrorLeavesUpdateModeAndFailsWithThatStatus) {
     const struct {
         MicCmd request;
-        ks::MicCmdErr status;
+        qint32 status;
         QString error;
     } cases[] = {
-        {MicCmd::fileDownloadReq, ks::MicCmdErr::lfsNospc, "Exception: fileDownloadInit: Error code: MicCmdErr.lfsNospc"},
-        {MicCmd::fileDownloadDataInd, ks::MicCmdErr::writeError,
+        {MicCmd::fileDownloadReq, ks::code(ks::MicCmdErr::lfsNospc),
+         "Exception: fileDownloadInit: Error code: MicCmdErr.lfsNospc"},
+        {MicCmd::fileDownloadDataInd, ks::code(ks::MicCmdErr::sequenceError),
+         "Exception: fileDownloadData: Error code: MicCmdErr.sequenceError"},
+        {MicCmd::fileDownloadDataInd, ks::code(ks::MicCmdErr::writeError),
          "Exception: fileDownloadData: Error code: MicCmdErr.writeError"},
-        {MicCmd::fileDownloadCompleteInd, ks::MicCmdErr::checksumError,
+        {MicCmd::fileDownloadCompleteInd, ks::code(ks::MicCmdErr::checksumError),
          "Exception: fileDownloadComplete: Error code: MicCmdErr.checksumError"},
-        {MicCmd::fileRenameReq, ks::MicCmdErr::fileNotFound, "Exception: fileRename: Error code: MicCmdErr.fileNotFound"},
+        {MicCmd::fileDownloadCompleteInd, ks::code(ks::MicCmdErr::lfsCorrupt),
+         "Exception: fileDownloadComplete: Error code: MicCmdErr.lfsCorrupt"},
+        {MicCmd::fileRenameReq, ks::code(ks::MicCmdErr::fileNotFound),
+         "Exception: fileRename: Error code: MicCmdErr.fileNotFound"},
+        {MicCmd::fileDownloadReq, -1000, "Bad state: No element"},
     };
     for (const auto &c : cases) {
+        SCOPED_TRACE(c.error.toStdString());
         microphone.remoteKnobs() = micsim::RemoteKnobs();
-        microphone.remoteKnobs().statusOverride.insert(c.request, ks::code(c.status));
+        microphone.remoteKnobs().statusOverride.insert(c.request, c.status);
+        const qsizetype exitsBefore = requestsOf(MicCmd::exitRemoteCtrlReq).size();
         const UpdateRun run = update(archiveOf({{QStringLiteral("mic.cyacd"), firmwareOf(300)}}));
         EXPECT_EQ(run.error, c.error);
         EXPECT_FALSE(run.events.contains(failure()));
-        EXPECT_TRUE(microphone.remote().active()) << c.error.toStdString();
-        EXPECT_TRUE(requestsOf(MicCmd::exitRemoteCtrlReq).isEmpty());
-        microphone.unplug();
-        target->close();
-        open();
+        EXPECT_EQ(requestsOf(MicCmd::exitRemoteCtrlReq).size(), exitsBefore + 1);
+        EXPECT_FALSE(microphone.remote().active());
+        // Back at its console, the microphone hears the watchdog command of a disconnect.
+        ks::MicCtrl ctrl(*target, logs.logger(), 300ms);
+        EXPECT_TRUE(runUntilDone(ctrl.setHibernation(true)).hibernation);
+        microphone.state().watchdogEnabled = false;
     }
+}
+
+TEST_F(MicLoaderTest, AStatusErrorIsReportedEvenWhenLeavingUpdateModeGetsNoAnswer) {
+    microphone.remoteKnobs().statusOverride.insert(MicCmd::fileRenameReq, ks::code(ks::MicCmdErr::lfsIo));
+    microphone.remoteKnobs().dropReplies.insert(MicCmd::exitRemoteCtrlReq, 1);
+    const UpdateRun run = update(archiveOf({{QStringLiteral("mic.cyacd"), firmwareOf(300)}}));
+    EXPECT_EQ(run.error, QStringLiteral("Exception: fileRename: Error code: MicCmdErr.lfsIo"));
+    EXPECT_FALSE(run.events.contains(failure()));
+    EXPECT_EQ(requestsOf(MicCmd::exitRemoteCtrlReq).size(), 1);
 }
 
 TEST_F(MicLoaderTest, AStatusNoStatusHasFailsWithNoElement) {
@@ -226,6 +245,15 @@ TEST_F(MicLoaderTest, AFrameWithABadChecksumBeforeTheReplyIsSkippedAndReportedOn
     // enter, init, three blocks, complete, rename, exit: one report each, although every reply
     // came in two chunks and the buffer was searched again.
     EXPECT_EQ(logs.lines.filter(QStringLiteral("SEVERE _receiveMicDataFrame, bad frame skipped: CrcException")).size(), 8);
+}
+
+TEST_F(MicLoaderTest, AStrayFlagInConsoleTextBeforeEachReplyLosesNoReply) {
+    microphone.remoteKnobs().strayFlagText = true;
+    const QByteArray firmware = firmwareOf(600);
+    const UpdateRun run = update(archiveOf({{QStringLiteral("mic.cyacd"), firmware}}));
+    EXPECT_EQ(run.error, QString());
+    EXPECT_EQ(run.events.last(), running());
+    EXPECT_EQ(microphone.state().files.value(QStringLiteral("/update.cyacd")), firmware);
 }
 
 TEST_F(MicLoaderTest, AMicrophoneWithItsWatchdogOnGetsNoFrame) {

@@ -3,6 +3,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QMap>
 
 #include <cstdio>
 #include <exception>
@@ -10,6 +11,10 @@
 namespace {
 
 constexpr int kSerialLineBaud = 230400;
+const QMap<QString, ks::MicCmd> kStatusRequests{{QStringLiteral("init"), ks::MicCmd::fileDownloadReq},
+                                                {QStringLiteral("data"), ks::MicCmd::fileDownloadDataInd},
+                                                {QStringLiteral("complete"), ks::MicCmd::fileDownloadCompleteInd},
+                                                {QStringLiteral("rename"), ks::MicCmd::fileRenameReq}};
 
 struct Options {
     QString socketPath;
@@ -18,6 +23,9 @@ struct Options {
     micsim::ConsoleKnobs console;
     bool lineRate = false;
     bool muteNotHeld = false;
+    bool talking = false;
+    bool strayFlags = false;
+    QMap<ks::MicCmd, qint32> statusErrors;
 };
 
 Options parseOptions(const QCoreApplication &app) {
@@ -35,6 +43,11 @@ Options parseOptions(const QCoreApplication &app) {
     parser.addOption({"whole-chunks", "Send each reply in one chunk, without trace lines."});
     parser.addOption({"line-rate", "Hold both directions to 230400 baud (8N1)."});
     parser.addOption({"mute-not-held", "Act as if the mute button is not held at a reset."});
+    parser.addOption({"talking", "Print trace lines without a pause (at the line rate with --line-rate)."});
+    parser.addOption({"stray-flags", "Send console text holding a flag byte (\"~ok\") before each reply frame."});
+    parser.addOption({"status-error", "Answer the file-transfer request CMD (init, data, complete or rename) with "
+                                      "the status CODE; may be given more than once.",
+                      "CMD=CODE"});
     parser.process(app);
     Options options;
     options.socketPath = parser.value("socket");
@@ -46,6 +59,19 @@ Options parseOptions(const QCoreApplication &app) {
     options.console.wholeReplyChunks = parser.isSet("whole-chunks");
     options.lineRate = parser.isSet("line-rate");
     options.muteNotHeld = parser.isSet("mute-not-held");
+    options.talking = parser.isSet("talking");
+    options.strayFlags = parser.isSet("stray-flags");
+    for (const QString &pair : parser.values("status-error")) {
+        const QStringList parts = pair.split(u'=');
+        const auto request = kStatusRequests.constFind(parts.value(0));
+        bool isNumber = false;
+        const qint32 code = parts.value(1).toInt(&isNumber);
+        if (parts.size() != 2 || request == kStatusRequests.constEnd() || !isNumber) {
+            std::fprintf(stderr, "ks_mic_sim: bad --status-error %s\n", qPrintable(pair));
+            parser.showHelp(1);
+        }
+        options.statusErrors.insert(*request, code);
+    }
     return options;
 }
 
@@ -58,6 +84,8 @@ int main(int argc, char **argv) {
         micsim::SimulatedMicrophone microphone;
         microphone.console() = options.console;
         microphone.state().muteHeldAtReset = !options.muteNotHeld;
+        microphone.remoteKnobs().strayFlagText = options.strayFlags;
+        microphone.remoteKnobs().statusOverride = options.statusErrors;
         if (options.pty) {
             microphone.listenOnPty();
         } else {
@@ -65,6 +93,9 @@ int main(int argc, char **argv) {
         }
         if (options.lineRate) {
             microphone.output().setLineRate(kSerialLineBaud);
+        }
+        if (options.talking) {
+            microphone.startTalking();
         }
         std::printf("LIBSERIALPORT_PATH=%s\nKS_SERIAL_PORTS=%s=%s\n", SERIAL_STANDIN_LIBRARY,
                     qPrintable(options.portName), qPrintable(microphone.path()));

@@ -10,12 +10,15 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace ks {
 
 // A stream with any number of listeners. Each listener sees only the events that arrive while
 // it listens; events are delivered synchronously, in order, to the listeners present at the time.
+// A close made by a listener while an event is being delivered takes effect once that event has
+// reached every listener, so an error is never cut short by the close it provokes.
 template <typename T>
 class BroadcastStream {
 public:
@@ -62,20 +65,19 @@ public:
         });
     }
 
-    // Sends done to every listener; later adds are programming errors.
+    // Sends done to every listener, at once or after the event under way; later adds are
+    // programming errors.
     void close() {
         affinity_.check();
         if (state_->closed) {
             return;
         }
         state_->closed = true;
-        auto state = state_;
-        auto listeners = std::exchange(state->listeners, {});
-        for (const auto &[id, listener] : listeners) {
-            if (listener->onDone) {
-                listener->onDone();
-            }
+        if (state_->deliveries > 0) {
+            state_->closePending = true;
+            return;
         }
+        sendDone(state_);
     }
 
     bool isClosed() const { return state_->closed; }
@@ -91,7 +93,26 @@ private:
         std::map<quint64, std::shared_ptr<const Listener>> listeners;
         quint64 nextId = 0;
         bool closed = false;
+        int deliveries = 0;
+        bool closePending = false;
     };
+
+    // Works on the state alone: the stream itself may be gone by the time a delayed close runs.
+    static void sendDone(const std::shared_ptr<State> &state) {
+        auto listeners = std::exchange(state->listeners, {});
+        for (const auto &[id, listener] : listeners) {
+            if (listener->onDone) {
+                listener->onDone();
+            }
+        }
+    }
+
+    static void endDelivery(const std::shared_ptr<State> &state) {
+        --state->deliveries;
+        if (state->deliveries == 0 && std::exchange(state->closePending, false)) {
+            sendDone(state);
+        }
+    }
 
     template <typename Visit>
     void deliver(Visit visit) {
@@ -106,14 +127,21 @@ private:
         for (const auto &entry : state->listeners) {
             ids.push_back(entry.first);
         }
-        for (const quint64 id : ids) {
-            const auto found = state->listeners.find(id);
-            if (found == state->listeners.end()) {
-                continue;
+        ++state->deliveries;
+        try {
+            for (const quint64 id : ids) {
+                const auto found = state->listeners.find(id);
+                if (found == state->listeners.end()) {
+                    continue;
+                }
+                const auto listener = found->second;
+                visit(*listener);
             }
-            const auto listener = found->second;
-            visit(*listener);
+        } catch (...) {
+            endDelivery(state);
+            throw;
         }
+        endDelivery(state);
     }
 
     std::shared_ptr<State> state_ = std::make_shared<State>();

@@ -16,16 +16,26 @@
 
 namespace ks {
 
-// Waits on a microphone's received bytes for a reply. After every chunk, examine looks at all
-// bytes received since the wait began; the time limit restarts with every chunk. Listens from
-// the moment it is made, so a reply to what is written afterwards is never missed.
+// Waits on a microphone's received bytes for a reply. After every chunk, examine looks at the
+// new chunk behind the tail of what came before it; the time limit restarts with every chunk,
+// and an overall limit ends a wait that a talking microphone would otherwise keep open. Listens
+// from the moment it is made, so a reply to what is written afterwards is never missed.
 template <typename T>
 class InactivityWait : public std::enable_shared_from_this<InactivityWait<T>> {
 public:
-    // The reply, or none to go on waiting. chunk is the latest chunk, buffer everything so far.
-    using Examine = std::function<std::optional<T>(const QByteArray &chunk, const QByteArray &buffer)>;
-    // The failure for a wait that timed out, given everything received.
-    using TimeoutError = std::function<std::exception_ptr(const QByteArray &buffer)>;
+    // How much earlier text each chunk is examined with, so that a reply cut across chunks is
+    // found; far longer than any reply of the console.
+    static constexpr qsizetype kOverlapBytes = 4096;
+    // The received bytes kept for the time-out's report; older ones are dropped.
+    static constexpr qsizetype kKeptBytes = 16 * 1024;
+    // Every reply of the microphone comes well within ten of its inactivity limits.
+    static constexpr int kOverallLimitFactor = 10;
+
+    // The reply, or none to go on waiting. chunk is the latest chunk, window the chunk behind up
+    // to kOverlapBytes of the bytes received before it.
+    using Examine = std::function<std::optional<T>(const QByteArray &chunk, const QByteArray &window)>;
+    // The failure for a wait that timed out, given the last bytes received.
+    using TimeoutError = std::function<std::exception_ptr(const QByteArray &received)>;
 
     static std::shared_ptr<InactivityWait> start(BroadcastStream<QByteArray> &stream, Examine examine,
                                                  std::chrono::milliseconds limit, TimeoutError timeoutError,
@@ -47,6 +57,7 @@ public:
     void cancel() {
         subscription_.cancel();
         timer_.stop();
+        overallTimer_.stop();
     }
 
 private:
@@ -76,6 +87,10 @@ private:
         timer_.setInterval(limit);
         QObject::connect(&timer_, &QTimer::timeout, [this] { fail(timeoutError_(buffer_)); });
         timer_.start();
+        overallTimer_.setSingleShot(true);
+        overallTimer_.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&overallTimer_, &QTimer::timeout, [this] { fail(timeoutError_(buffer_)); });
+        overallTimer_.start(limit * kOverallLimitFactor);
     }
 
     void watchCancel(const CancelToken &token) {
@@ -92,14 +107,22 @@ private:
             return;
         }
         timer_.start();
-        buffer_ += chunk;
+        const QByteArray window = buffer_.right(kOverlapBytes) + chunk;
+        keep(chunk);
         try {
-            if (std::optional<T> reply = examine_(chunk, buffer_)) {
+            if (std::optional<T> reply = examine_(chunk, window)) {
                 cancel();
                 result_.complete(std::move(*reply));
             }
         } catch (...) {
             fail(std::current_exception());
+        }
+    }
+
+    void keep(const QByteArray &chunk) {
+        buffer_ += chunk;
+        if (buffer_.size() > kKeptBytes) {
+            buffer_.remove(0, buffer_.size() - kKeptBytes);
         }
     }
 
@@ -114,6 +137,7 @@ private:
     Completer<T> result_;
     Subscription subscription_;
     QTimer timer_;
+    QTimer overallTimer_;
     std::unique_ptr<CancelWatch> cancelWatch_;
 };
 

@@ -118,10 +118,12 @@ std::shared_ptr<InactivityWait<QStringList>> MicCtrl::debugCmd(const QString &te
         expressions.append(EcmaRegex(pattern));
     }
     Logger *logger = logger_;
+    // Text before the window was examined with earlier chunks; a reply that ends in this chunk
+    // lies wholly in it.
     auto examine = [logger, expressions](const QByteArray &chunk,
-                                         const QByteArray &buffer) -> std::optional<QStringList> {
+                                         const QByteArray &window) -> std::optional<QStringList> {
         logger->finest(QStringLiteral("micctrl, buf: ") + latin1::decode(chunk));
-        const QString received = latin1::decode(buffer);
+        const QString received = latin1::decode(window);
         for (const EcmaRegex &expression : expressions) {
             const QRegularExpressionMatch match = expression.match(received);
             if (match.hasMatch()) {

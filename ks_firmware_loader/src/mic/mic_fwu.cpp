@@ -2,24 +2,19 @@
 
 #include "ks_firmware_loader/src/async/error_text.h"
 #include "ks_firmware_loader/src/mic/ledc.h"
+#include "ks_firmware_loader/src/mic/mic_frame_scanner.h"
 #include "ks_firmware_loader/src/mic/mic_fwu_exception.h"
 #include "ks_firmware_loader/src/text/latin1.h"
 
-#include <QRegularExpression>
 #include <QStringList>
+
+#include <utility>
 
 namespace ks {
 
 namespace {
 
 const QByteArray kEnterUpdateModeText = QByteArrayLiteral("remote debug on\r");
-
-// A flag byte ("~"), at least one other byte, a flag byte.
-const QRegularExpression &framePattern() {
-    static const QRegularExpression pattern(QStringLiteral("(~[^~]{1,}~)"),
-                                            QRegularExpression::DotMatchesEverythingOption);
-    return pattern;
-}
 
 QString listText(const QList<MicCmd> &commands) {
     QStringList names;
@@ -103,40 +98,34 @@ QCoro::Task<MicDataFrame> MicFWU::sendAndReceive(const QByteArray &bytes, const 
 std::shared_ptr<InactivityWait<MicDataFrame>> MicFWU::receiveMicDataFrame(const QList<MicCmd> &expected,
                                                                           std::chrono::milliseconds timeout) {
     Logger *logger = logger_;
-    // The whole buffer is searched again at every chunk; a bad frame is reported once per wait.
+    auto scanner = std::make_shared<MicFrameScanner>();
+    // A bad frame is reported once per wait.
     auto badFrameReported = std::make_shared<bool>(false);
-    auto examine = [logger, expected, badFrameReported](const QByteArray &,
-                                                        const QByteArray &buffer) -> std::optional<MicDataFrame> {
-        const QString text = latin1::decode(buffer);
-        logger->finest(QStringLiteral("_receiveMicDataFrame, buf: ") + text);
-        QRegularExpressionMatchIterator matches = framePattern().globalMatch(text);
-        if (!matches.hasNext()) {
-            return std::nullopt;
+    auto examine = [logger, expected, scanner, badFrameReported](const QByteArray &chunk,
+                                                                 const QByteArray &) -> std::optional<MicDataFrame> {
+        logger->finest(QStringLiteral("_receiveMicDataFrame, buf: ") + latin1::decode(chunk));
+        const QList<MicFrameScanner::Found> found = scanner->scan(chunk);
+        if (!found.isEmpty()) {
+            logger->fine(QStringLiteral("_receiveMicDataFrame, match: ") + latin1::decode(chunk));
         }
-        logger->fine(QStringLiteral("_receiveMicDataFrame, match: ") + text);
-        while (matches.hasNext()) {
-            const QRegularExpressionMatch match = matches.next();
-            std::optional<MicDataFrame> frame;
-            try {
-                frame = MicDataFrame::fromBytes(LEDC::unpack(latin1::encode(match.captured(1))));
-            } catch (...) {
-                if (!*badFrameReported) {
-                    *badFrameReported = true;
-                    logger->severe(QStringLiteral("_receiveMicDataFrame, bad frame skipped: ") +
-                                   errorText(std::current_exception()));
+        for (const MicFrameScanner::Found &candidate : found) {
+            if (const auto *error = std::get_if<std::exception_ptr>(&candidate)) {
+                if (!std::exchange(*badFrameReported, true)) {
+                    logger->severe(QStringLiteral("_receiveMicDataFrame, bad frame skipped: ") + errorText(*error));
                 }
                 continue;
             }
-            if (expected.contains(frame->cmd())) {
+            const MicDataFrame &frame = std::get<MicDataFrame>(candidate);
+            if (expected.contains(frame.cmd())) {
                 return frame;
             }
             logger->config(QStringLiteral("_receiveMicDataFrame, unexpected response: %1, expected one of: %2")
-                               .arg(toString(frame->cmd()), listText(expected)));
+                               .arg(toString(frame.cmd()), listText(expected)));
         }
         return std::nullopt;
     };
-    auto timeoutError = [logger](const QByteArray &buffer) {
-        logger->severe(decimalBytes(buffer));
+    auto timeoutError = [logger](const QByteArray &received) {
+        logger->severe(decimalBytes(received));
         return std::make_exception_ptr(MicFWUException(kNoResponse));
     };
     return InactivityWait<MicDataFrame>::start(target_->stream(), std::move(examine), timeout, std::move(timeoutError),

@@ -1,8 +1,10 @@
 #include "ks_firmware_loader/src/mic/mic_loader.h"
 
+#include "ks_firmware_loader/src/async/error_text.h"
 #include "ks_firmware_loader/src/mic/mic_cmd_err.h"
 #include "ks_firmware_loader/src/mic/mic_fwu_exception.h"
 #include "ks_firmware_loader/src/mic/mic_loader_exception.h"
+#include "ks_firmware_loader/src/mic/mic_target_error.h"
 
 namespace ks {
 
@@ -26,10 +28,11 @@ quint64 byteSum(const QByteArray &bytes) {
     return sum;
 }
 
-bool isReplyTimeout(const std::exception_ptr &error) {
+template <typename Kind>
+bool isKind(const std::exception_ptr &error) {
     try {
         std::rethrow_exception(error);
-    } catch (const MicFWUException &) {
+    } catch (const Kind &) {
         return true;
     } catch (...) {
         return false;
@@ -50,12 +53,14 @@ struct MicLoader::Run {
     std::shared_ptr<MicTarget> target;
     QString name;
     std::optional<JobContext<MicLoaderEvent>> job;
+    bool inRemoteMode = false;
 
     QCoro::Task<> update(JobContext<MicLoaderEvent> context);
     QCoro::Task<> checkMicrophone();
     const QByteArray &firmware() const;
     QCoro::Task<> transferTo();
     QCoro::Task<> transferSteps(MicFWU &fwu, const QByteArray &data);
+    QCoro::Task<> leaveAfterFailure(MicFWU &fwu, const std::exception_ptr &failure);
     QCoro::Task<> sendBlocks(MicFWU &fwu, const QByteArray &data, quint64 &checksum);
     void emitStatus(MicrophoneUpdateStep step) const;
 };
@@ -122,16 +127,35 @@ QCoro::Task<> MicLoader::Run::transferTo() {
     if (!failure) {
         co_return;
     }
-    // Only a reply that timed out leaves update mode first; a failure to leave passes on instead.
-    if (isReplyTimeout(failure)) {
+    // A reply that timed out leaves update mode first; a failure to leave passes on instead.
+    if (isKind<MicFWUException>(failure)) {
         co_await fwu.exitUpdateMode();
         emitStatus(MicrophoneUpdateStep::failure);
+    } else {
+        co_await leaveAfterFailure(fwu, failure);
     }
     std::rethrow_exception(failure);
 }
 
+// A microphone left in remote control mode ignores its console, the watchdog command of a
+// disconnect included. One attempt; the failure that ended the transfer is what gets reported.
+QCoro::Task<> MicLoader::Run::leaveAfterFailure(MicFWU &fwu, const std::exception_ptr &failure) {
+    // Nothing hears the request over a lost link, and a cancelled run waits no more.
+    if (!inRemoteMode || isKind<MicTargetError>(failure) || isKind<CancelledException>(failure)) {
+        co_return;
+    }
+    try {
+        co_await fwu.exitUpdateMode();
+        inRemoteMode = false;
+    } catch (...) {
+        logger.warning(QStringLiteral("micloader: leaving update mode after a failure: ") +
+                       errorText(std::current_exception()));
+    }
+}
+
 QCoro::Task<> MicLoader::Run::transferSteps(MicFWU &fwu, const QByteArray &data) {
     co_await fwu.enterUpdateMode();
+    inRemoteMode = true;
     emitStatus(MicrophoneUpdateStep::updateMode);
     const MicDataFrame initReply = co_await fwu.fileDownloadInit(static_cast<quint32>(data.size()));
     checkStatus(initReply, QStringLiteral("fileDownloadInit"));
@@ -145,6 +169,7 @@ QCoro::Task<> MicLoader::Run::transferSteps(MicFWU &fwu, const QByteArray &data)
     const MicDataFrame renameReply = co_await fwu.fileRename();
     checkStatus(renameReply, QStringLiteral("fileRename"));
     co_await fwu.exitUpdateMode();
+    inRemoteMode = false;
     emitStatus(MicrophoneUpdateStep::running);
 }
 

@@ -1,6 +1,7 @@
 #include "ks_firmware_loader/src/mic/mic_target.h"
 
 #include "ks_firmware_loader/src/mic/mic_target_error.h"
+#include "ks_firmware_loader/src/mic/port_release_registry.h"
 
 namespace ks {
 
@@ -12,6 +13,11 @@ MicTarget::MicTarget(const QString &portName) : port_(SerialPort::open(portName)
 }
 
 MicTarget::~MicTarget() { close(); }
+
+QCoro::Task<std::shared_ptr<MicTarget>> MicTarget::open(QString portName) {
+    co_await PortReleaseRegistry::instance().released(portName);
+    co_return std::make_shared<MicTarget>(portName);
+}
 
 void MicTarget::close() {
     if (closed_) {

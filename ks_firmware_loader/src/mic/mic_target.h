@@ -5,6 +5,7 @@
 #include "ks_firmware_loader/src/mic/serial_reader.h"
 
 #include <QByteArray>
+#include <QCoro/QCoroTask>
 #include <QString>
 
 #include <memory>
@@ -17,8 +18,11 @@ class MicTarget {
 public:
     static inline const QString kUnpluggedMessage = QStringLiteral("Was the serial device unpluged?");
 
-    // Opens and configures the port and starts reading; throws as SerialPort::open does.
+    // Opens and configures the port and starts reading; throws as SerialPort::open does. A close
+    // of the same port whose read worker has not let go yet is waited for, blocking the loop.
     explicit MicTarget(const QString &portName);
+    // The same, but an earlier close of the port still letting go is awaited without blocking.
+    static QCoro::Task<std::shared_ptr<MicTarget>> open(QString portName);
     // Closes the target if its owner has not.
     ~MicTarget();
 

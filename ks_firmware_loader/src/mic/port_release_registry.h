@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoro/QCoroTask>
 #include <QHash>
 #include <QString>
 
@@ -14,15 +15,30 @@ class PortReleaseRegistry {
 public:
     // A worker leaves its wait within 500 ms; past this something is wrong and the open goes on.
     static constexpr std::chrono::milliseconds kMaxReleaseWait{2000};
+    // How often an awaited release is looked at; the worker posts nothing to the loop, so that
+    // nothing of it is left queued when the application ends.
+    static constexpr std::chrono::milliseconds kReleasePoll{5};
 
     static PortReleaseRegistry &instance();
 
     // The returned promise is kept by the port's handle and set when the port is released.
     std::promise<void> releasing(const QString &portName);
+    // Completes once the port's last close has let go of it, at once when none is running; the
+    // loop runs on meanwhile.
+    QCoro::Task<> released(QString portName, std::chrono::milliseconds limit = kMaxReleaseWait);
+    // The same, blocking the calling thread; for synchronous opens that did not await released().
     void awaitRelease(const QString &portName, std::chrono::milliseconds limit = kMaxReleaseWait);
 
 private:
-    QHash<QString, std::shared_future<void>> pending_;
+    struct Pending {
+        quint64 id = 0;
+        std::shared_future<void> released;
+    };
+
+    void forget(const QString &portName, const Pending &pending);
+
+    QHash<QString, Pending> pending_;
+    quint64 nextId_ = 0;
 };
 
 } // namespace ks

@@ -96,7 +96,7 @@ SerialPortError SerialLibrary::lastError() const {
     return SerialPortError(message, code);
 }
 
-void SerialLibrary::check(sp_return result) const {
+void SerialLibrary::check(int result) const {
     if (result < 0) {
         throw lastError();
     }

@@ -29,7 +29,7 @@ public:
     // The last error of the calling thread; the library keeps one per thread.
     SerialPortError lastError() const;
     // Throws lastError() for a negative result.
-    void check(sp_return result) const;
+    void check(int result) const;
 
     decltype(&::sp_list_ports) sp_list_ports = nullptr;
     decltype(&::sp_free_port_list) sp_free_port_list = nullptr;
@@ -54,9 +54,11 @@ public:
     decltype(&::sp_add_port_events) sp_add_port_events = nullptr;
     decltype(&::sp_wait) sp_wait = nullptr;
     decltype(&::sp_free_event_set) sp_free_event_set = nullptr;
-    decltype(&::sp_input_waiting) sp_input_waiting = nullptr;
-    decltype(&::sp_nonblocking_read) sp_nonblocking_read = nullptr;
-    decltype(&::sp_nonblocking_write) sp_nonblocking_write = nullptr;
+    // These return a byte count or a negative sp_return. The header types the result as the
+    // enum, which cannot hold a count above 0 in C++; in C the enum is an int, so int it is.
+    int (*sp_input_waiting)(sp_port *port) = nullptr;
+    int (*sp_nonblocking_read)(sp_port *port, void *buf, size_t count) = nullptr;
+    int (*sp_nonblocking_write)(sp_port *port, const void *buf, size_t count) = nullptr;
     decltype(&::sp_last_error_code) sp_last_error_code = nullptr;
     decltype(&::sp_last_error_message) sp_last_error_message = nullptr;
     decltype(&::sp_free_error_message) sp_free_error_message = nullptr;

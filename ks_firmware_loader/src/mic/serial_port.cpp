@@ -28,7 +28,7 @@ int SerialPort::write(const QByteArray &bytes) {
         throw SerialPortError(QStringLiteral("Port not open"), SP_ERR_ARG);
     }
     const SerialLibrary &library = handle_->library();
-    const sp_return written =
+    const int written =
         library.sp_nonblocking_write(handle_->port(), bytes.constData(), static_cast<size_t>(bytes.size()));
     library.check(written);
     return written;

@@ -35,7 +35,7 @@ void readUntilStopped(const WorkerContext &context) {
         if (context.stopped->load()) {
             break;
         }
-        const sp_return waiting = library.sp_input_waiting(port);
+        const int waiting = library.sp_input_waiting(port);
         if (waiting < 0) {
             context.sendError(library.lastError());
             break;
@@ -44,7 +44,7 @@ void readUntilStopped(const WorkerContext &context) {
             continue;
         }
         QByteArray chunk(waiting, Qt::Uninitialized);
-        const sp_return read = library.sp_nonblocking_read(port, chunk.data(), static_cast<size_t>(waiting));
+        const int read = library.sp_nonblocking_read(port, chunk.data(), static_cast<size_t>(waiting));
         if (read < 0) {
             context.sendError(library.lastError());
             break;

@@ -3,9 +3,11 @@
 #include "ks_firmware_loader/src/mic/mic_cmd.h"
 
 #include <QMap>
+#include <QString>
 #include <QtGlobal>
 
 #include <chrono>
+#include <optional>
 
 namespace micsim {
 
@@ -26,6 +28,8 @@ struct ConsoleKnobs {
     std::chrono::milliseconds resetDuration{30};
     // Each line of the boot output goes out in two chunks cut in its middle, markers included.
     bool cutBootLines = false;
+    // The cable is pulled the moment this command line arrives, before any answer (empty: never).
+    QString unplugOnLine;
 };
 
 } // namespace micsim
@@ -47,6 +51,10 @@ struct RemoteKnobs {
     bool badChecksumFrames = false;
     // Each reply frame goes out cut into two chunks.
     bool splitFrames = false;
+    // Console text holding a flag byte ("~ok\r\n") goes out just before each reply frame.
+    bool strayFlagText = false;
+    // The cable is pulled the moment a request of this command arrives, before any answer.
+    std::optional<ks::MicCmd> unplugOnRequest;
 };
 
 } // namespace micsim

@@ -15,6 +15,7 @@ constexpr char kFlag = 0x7E;
 constexpr quint8 kEscape = 0x7D;
 constexpr quint8 kAbort = 0x7F;
 constexpr quint8 kEscapeXor = 0x20;
+const QByteArray kStrayFlagText = QByteArrayLiteral("~ok\r\n");
 
 
 qint64 integerAt(const MicDataFrame &frame, int index) { return std::get<qint64>(frame.data().at(index)); }
@@ -45,8 +46,8 @@ QByteArray wireOf(const MicDataFrame &frame) { return ks::LEDC::pack(frame.toByt
 
 } // namespace
 
-RemoteControl::RemoteControl(MicState &state, RemoteKnobs &knobs, Send send)
-    : state_(state), knobs_(knobs), send_(std::move(send)) {}
+RemoteControl::RemoteControl(MicState &state, RemoteKnobs &knobs, Send send, Unplug unplug)
+    : state_(state), knobs_(knobs), send_(std::move(send)), unplug_(std::move(unplug)) {}
 
 void RemoteControl::enter() {
     active_ = true;
@@ -92,6 +93,10 @@ void RemoteControl::handleFrame(const QByteArray &wire) {
         return;
     }
     requests_.append(*request);
+    if (knobs_.unplugOnRequest == request->cmd()) {
+        unplug_();
+        return;
+    }
     const std::optional<MicDataFrame> response = answer(*request);
     if (response && !dropReply(*request)) {
         reply(*response);
@@ -193,7 +198,10 @@ void RemoteControl::reply(const MicDataFrame &frame) {
         send_(wireOf(MicDataFrame(MicCmd::remoteTraceInd, {QStringLiteral("trace %1").arg(++traceCount_)})), true);
     }
     const QByteArray wire = wireOf(frame);
-    const QByteArray before = knobs_.badChecksumFrames ? withWrongChecksum(frame.toBytes()) : QByteArray();
+    QByteArray before = knobs_.strayFlagText ? kStrayFlagText : QByteArray();
+    if (knobs_.badChecksumFrames) {
+        before += withWrongChecksum(frame.toBytes());
+    }
     if (knobs_.splitFrames) {
         const qsizetype half = wire.size() / 2;
         send_(before + wire.left(half), knobs_.traceFrames);

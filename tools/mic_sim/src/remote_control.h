@@ -20,7 +20,9 @@ public:
     // Reply frames (on the wire) go out through send, one call per chunk; apart asks for a pause
     // before the chunk, so that it arrives on its own.
     using Send = std::function<void(const QByteArray &bytes, bool apart)>;
-    RemoteControl(MicState &state, RemoteKnobs &knobs, Send send);
+    // Pulls the cable, as the knob unplugOnRequest asks.
+    using Unplug = std::function<void()>;
+    RemoteControl(MicState &state, RemoteKnobs &knobs, Send send, Unplug unplug);
 
     // Enters the mode and answers with its reply frame.
     void enter();
@@ -53,6 +55,7 @@ private:
     MicState &state_;
     RemoteKnobs &knobs_;
     Send send_;
+    Unplug unplug_;
     bool active_ = false;
     QByteArray pending_;
     std::optional<Download> download_;

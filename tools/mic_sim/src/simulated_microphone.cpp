@@ -18,12 +18,17 @@ constexpr char kLineFeed = '\n';
 const QString kResetCommand = QStringLiteral("mcu reset");
 const QString kRemoteModeCommand = QStringLiteral("remote debug on");
 const QString kUpdateFile = QStringLiteral("/update.cyacd");
+constexpr std::chrono::milliseconds kTalkTick{1};
+// Enough lines queued at each tick to keep a 230400 baud line busy until the next one.
+constexpr int kTalkLinesPerTick = 4;
 
 } // namespace
 
 SimulatedMicrophone::SimulatedMicrophone(MicState state, quint32 seed)
     : state_(std::move(state)),
-      remote_(state_, remoteKnobs_, [this](const QByteArray &bytes, bool apart) { sendFrameChunk(bytes, apart); }),
+      remote_(
+          state_, remoteKnobs_, [this](const QByteArray &bytes, bool apart) { sendFrameChunk(bytes, apart); },
+          [this] { unplug(); }),
       random_(seed) {
     replyTimer_.setSingleShot(true);
     QObject::connect(&replyTimer_, &QTimer::timeout, [this] {
@@ -33,6 +38,9 @@ SimulatedMicrophone::SimulatedMicrophone(MicState state, quint32 seed)
     QObject::connect(&traceTimer_, &QTimer::timeout, [this] { sendRaw(randomTraceLine(random_).toLatin1()); });
     bootTimer_.setSingleShot(true);
     QObject::connect(&bootTimer_, &QTimer::timeout, [this] { boot(); });
+    talkTimer_.setTimerType(Qt::PreciseTimer);
+    talkTimer_.setInterval(kTalkTick);
+    QObject::connect(&talkTimer_, &QTimer::timeout, [this] { talk(); });
 }
 
 SimulatedMicrophone::~SimulatedMicrophone() = default;
@@ -68,6 +76,19 @@ void SimulatedMicrophone::unplug() {
 
 void SimulatedMicrophone::sendRaw(const QByteArray &bytes) { output_->send(bytes, kChunkGap); }
 
+void SimulatedMicrophone::startTalking() { talkTimer_.start(); }
+
+void SimulatedMicrophone::stopTalking() { talkTimer_.stop(); }
+
+void SimulatedMicrophone::talk() {
+    if (!isConnected() || !output_->idle()) {
+        return;
+    }
+    for (int line = 0; line < kTalkLinesPerTick; ++line) {
+        output_->send(randomTraceLine(random_).toLatin1());
+    }
+}
+
 void SimulatedMicrophone::sendFrameChunk(const QByteArray &bytes, bool apart) {
     output_->send(bytes, apart ? kChunkGap : microseconds(0));
 }
@@ -92,6 +113,10 @@ void SimulatedMicrophone::onReceived(const QByteArray &bytes) {
 
 void SimulatedMicrophone::handleLine(const QString &line) {
     receivedLines_.append(line);
+    if (!console_.unplugOnLine.isEmpty() && line == console_.unplugOnLine) {
+        unplug();
+        return;
+    }
     if (console_.silent) {
         return;
     }

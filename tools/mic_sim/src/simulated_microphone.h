@@ -44,6 +44,10 @@ public:
     void unplug();
     // Bytes as one chunk, outside any reply.
     void sendRaw(const QByteArray &bytes);
+    // Prints trace lines without a pause, as a microphone with its trace output on does, whether
+    // it answers commands or not; at the line rate when one is set.
+    void startTalking();
+    void stopTalking();
 
     // Every console line received, in order.
     const QStringList &receivedLines() const { return receivedLines_; }
@@ -59,6 +63,7 @@ private:
     void sendInChunks(const QString &text);
     void startTraceWhileDelayed();
     void boot();
+    void talk();
 
     MicState state_;
     ConsoleKnobs console_;
@@ -74,6 +79,7 @@ private:
     QTimer replyTimer_;
     QTimer traceTimer_;
     QTimer bootTimer_;
+    QTimer talkTimer_;
     QString delayedReply_;
 };
 

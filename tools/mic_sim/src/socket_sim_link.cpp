@@ -1,5 +1,7 @@
 #include "tools/mic_sim/src/socket_sim_link.h"
 
+#include "tools/serial_standin/src/link_handshake.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -64,6 +66,7 @@ void SocketSimLink::acceptClient() {
         return;
     }
     clientFd_ = fd;
+    write(QByteArray(1, standin::kLinkAccepted));
     clientNotifier_ = std::make_unique<QSocketNotifier>(clientFd_, QSocketNotifier::Read);
     QObject::connect(clientNotifier_.get(), &QSocketNotifier::activated, [this] { readClient(); });
     if (onConnected) {

@@ -8,8 +8,9 @@
 
 namespace micsim {
 
-// A Unix stream socket that takes one connection at a time. A second client while one is
-// connected is taken and dropped at once, as a busy port refuses a second open.
+// A Unix stream socket that takes one connection at a time. The client it keeps gets the link's
+// accept byte first; a second client while one is connected is taken and dropped at once, as a
+// busy port refuses a second open.
 class SocketSimLink : public SimLink {
 public:
     // Throws std::runtime_error when the path cannot be bound.

@@ -1,5 +1,6 @@
 #include "tools/serial_standin/src/link_fd.h"
 
+#include "tools/serial_standin/src/link_handshake.h"
 #include "tools/serial_standin/src/standin_error.h"
 
 #include <libserialport.h>
@@ -43,7 +44,7 @@ bool farEndGone(int fd) {
     return recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
 }
 
-int connectSocket(const std::string &path, int &fd) {
+int connectSocket(const std::string &path, int &fd, bool &acceptPending) {
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     if (path.size() >= sizeof(address.sun_path)) {
@@ -59,6 +60,8 @@ int connectSocket(const std::string &path, int &fd) {
         close(socketFd);
         return result;
     }
+    // A far end in another process answers at once; one on this thread's event loop cannot
+    // while the open waits, and its answer is dropped when it comes.
     pollfd poller{socketFd, POLLIN, 0};
     if (poll(&poller, 1, kBusyCloseWaitMs) > 0 && farEndGone(socketFd)) {
         close(socketFd);
@@ -66,6 +69,8 @@ int connectSocket(const std::string &path, int &fd) {
     }
     fcntl(socketFd, F_SETFL, fcntl(socketFd, F_GETFL) | O_NONBLOCK);
     fd = socketFd;
+    acceptPending = true;
+    takeAccept(fd, acceptPending);
     return SP_OK;
 }
 
@@ -86,12 +91,24 @@ int openTerminal(const std::string &path, int &fd) {
 
 } // namespace
 
-int openLink(const std::string &path, int &fd) {
+int openLink(const std::string &path, int &fd, bool &acceptPending) {
+    acceptPending = false;
     struct stat status {};
     if (stat(path.c_str(), &status) != 0) {
         return failFromErrno();
     }
-    return S_ISSOCK(status.st_mode) ? connectSocket(path, fd) : openTerminal(path, fd);
+    return S_ISSOCK(status.st_mode) ? connectSocket(path, fd, acceptPending) : openTerminal(path, fd);
+}
+
+void takeAccept(int fd, bool &acceptPending) {
+    char byte = 0;
+    if (!acceptPending || recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) != 1) {
+        return;
+    }
+    acceptPending = false;
+    if (byte == kLinkAccepted) {
+        recv(fd, &byte, 1, MSG_DONTWAIT);
+    }
 }
 
 int bytesWaiting(int fd) {

@@ -2,6 +2,7 @@
 #include "tools/serial_standin/src/link_fd.h"
 #include "tools/serial_standin/src/port_entry.h"
 #include "tools/serial_standin/src/standin_error.h"
+#include "tools/serial_standin/src/standin_port.h"
 
 #include <libserialport.h>
 
@@ -11,11 +12,6 @@
 #include <poll.h>
 #include <unistd.h>
 #include <vector>
-
-struct sp_port {
-    standin::PortEntry entry;
-    int fd = -1;
-};
 
 struct sp_port_config {
     int baudrate = -1;
@@ -31,14 +27,23 @@ struct sp_port_config {
 
 #define STANDIN_EXPORT extern "C" __attribute__((visibility("default")))
 
-namespace {
+using standin::isOpen;
 
-sp_return failArgument(const char *what) {
-    standin::lastError() = standin::LastError{EINVAL, std::string("Invalid argument: ") + what};
+namespace standin {
+
+int failArgument(const char *what) {
+    lastError() = LastError{EINVAL, std::string("Invalid argument: ") + what};
     return SP_ERR_ARG;
 }
 
+} // namespace standin
+
+namespace {
+
+// Only for results that are 0 or a negative sp_return, never a count.
 sp_return result(int value) { return static_cast<sp_return>(value); }
+
+sp_return failArgument(const char *what) { return result(standin::failArgument(what)); }
 
 template <typename Value>
 sp_return setField(sp_port_config *config, Value &(*field)(sp_port_config &), Value value) {
@@ -48,8 +53,6 @@ sp_return setField(sp_port_config *config, Value &(*field)(sp_port_config &), Va
     field(*config) = value;
     return SP_OK;
 }
-
-bool isOpen(const sp_port *port) { return port && port->fd >= 0; }
 
 } // namespace
 
@@ -108,7 +111,7 @@ STANDIN_EXPORT sp_return sp_open(sp_port *port, sp_mode) {
     if (port->entry.refuseOpen) {
         return result(standin::fail(EBUSY, std::strerror(EBUSY)));
     }
-    return result(standin::openLink(port->entry.path, port->fd));
+    return result(standin::openLink(port->entry.path, port->fd, port->acceptPending));
 }
 
 STANDIN_EXPORT sp_return sp_close(sp_port *port) {
@@ -223,27 +226,6 @@ STANDIN_EXPORT void sp_free_event_set(sp_event_set *event_set) {
     std::free(event_set->handles);
     std::free(event_set->masks);
     delete event_set;
-}
-
-STANDIN_EXPORT sp_return sp_input_waiting(sp_port *port) {
-    if (!isOpen(port)) {
-        return failArgument("port not open");
-    }
-    return result(standin::bytesWaiting(port->fd));
-}
-
-STANDIN_EXPORT sp_return sp_nonblocking_read(sp_port *port, void *buf, size_t count) {
-    if (!isOpen(port) || !buf) {
-        return failArgument("port not open or null buffer");
-    }
-    return result(standin::readSome(port->fd, buf, count));
-}
-
-STANDIN_EXPORT sp_return sp_nonblocking_write(sp_port *port, const void *buf, size_t count) {
-    if (!isOpen(port) || !buf) {
-        return failArgument("port not open or null buffer");
-    }
-    return result(standin::writeSome(port->fd, buf, count));
 }
 
 STANDIN_EXPORT int sp_last_error_code(void) { return standin::lastError().code; }

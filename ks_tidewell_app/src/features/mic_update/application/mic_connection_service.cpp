@@ -33,7 +33,7 @@ QCoro::Task<> MicConnectionService::connect(QString port, std::optional<MicShort
     }
     std::shared_ptr<ks::MicTarget> target;
     try {
-        target = std::make_shared<ks::MicTarget>(port);
+        target = co_await ks::MicTarget::open(port);
     } catch (const ks::Exception &) {
         showMicErrorNotice(container_, kNotAvailable);
         logger().warning(QStringLiteral("Connection failed on port ") + port);

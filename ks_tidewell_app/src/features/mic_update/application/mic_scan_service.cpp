@@ -68,9 +68,9 @@ QCoro::Task<> MicScanService::scan() {
 }
 
 QCoro::Task<> MicScanService::probe(QString port) const {
-    std::unique_ptr<ks::MicTarget> target;
+    std::shared_ptr<ks::MicTarget> target;
     try {
-        target = std::make_unique<ks::MicTarget>(port);
+        target = co_await ks::MicTarget::open(port);
     } catch (const ks::Exception &) {
         logger().severe(ks::errorText(std::current_exception()));
         co_return;
