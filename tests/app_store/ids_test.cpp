@@ -1,5 +1,7 @@
 #include "store_fixture.h"
 
+#include "ks_tidewell_app/src/features/database/data/store/store_exception.h"
+
 namespace {
 
 using store_test::StoreFixture;
@@ -99,6 +101,40 @@ TEST_F(StoreIds, AValueTheStoreCannotHoldFailsThePutAndWritesNothing) {
     EXPECT_THROW(await(objectBox->deviceBox.putMany(devices)), ks::ArgumentError);
     EXPECT_TRUE(await(objectBox->deviceBox.getAll()).empty());
     EXPECT_EQ(good->id, 0);
+}
+
+TEST_F(StoreIds, APutUnderARemovedIdFailsNamingItAndBringsNothingBack) {
+    const auto closed = school(QStringLiteral("Closed"));
+    await(objectBox->schoolBox.put(closed));
+    const auto left = device(QStringLiteral("00:1a:2b:3c:4d:5e"));
+    left->school.setTarget(closed);
+    await(objectBox->deviceBox.put(left));
+    ASSERT_TRUE(await(objectBox->schoolBox.remove(closed->schoolId)));
+
+    // A late edit of the removed school.
+    const auto edited = school(QStringLiteral("Closed, renamed"));
+    edited->schoolId = closed->schoolId;
+    try {
+        await(objectBox->schoolBox.put(edited));
+        ADD_FAILURE() << "the removed school came back";
+    } catch (const tidewell::StoreException &error) {
+        EXPECT_TRUE(error.message().contains(QStringLiteral("SchoolDB"))) << error.message().toStdString();
+        EXPECT_TRUE(error.message().contains(QStringLiteral("id %1").arg(closed->schoolId)))
+            << error.message().toStdString();
+    }
+    EXPECT_TRUE(await(objectBox->schoolBox.getAll()).empty());
+    EXPECT_EQ(await(objectBox->deviceBox.get(left->id))->school.target(), nullptr);
+
+    // One removed id fails the whole batch.
+    const auto kept = device(QStringLiteral("00:00:00:00:00:07"));
+    await(objectBox->deviceBox.put(kept));
+    ASSERT_TRUE(await(objectBox->deviceBox.remove(left->id)));
+    kept->name = QStringLiteral("renamed");
+    std::vector<std::shared_ptr<DeviceDB>> batch{kept, left, device(QStringLiteral("00:00:00:00:00:08"))};
+    EXPECT_THROW(await(objectBox->deviceBox.putMany(batch)), tidewell::StoreException);
+    const auto devices = await(objectBox->deviceBox.getAll());
+    ASSERT_EQ(devices.size(), 1u);
+    EXPECT_EQ(devices[0]->name, QString());
 }
 
 } // namespace

@@ -4,9 +4,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 
 #include <sqlite3.h>
+
+#include <functional>
+#include <map>
 
 namespace {
 
@@ -23,6 +27,42 @@ void write(const QString &path, const QByteArray &bytes) {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(bytes);
+}
+
+// Every file of the folder with its bytes.
+std::map<QString, QByteArray> snapshot(const QString &folder) {
+    std::map<QString, QByteArray> files;
+    for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::Hidden)) {
+        files[name] = contents(QDir(folder).filePath(name));
+    }
+    return files;
+}
+
+// The store file and, when they are there, its log and shared-memory index, as a killed run
+// leaves them.
+void copyStoreFiles(const QString &from, const QString &to) {
+    for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
+        if (QFile::exists(from + suffix)) {
+            ASSERT_TRUE(QFile::copy(from + suffix, to + suffix));
+        }
+    }
+}
+
+constexpr int kDevices = 300;
+
+std::shared_ptr<tidewell::ObjectBox> holderWithDevices(const QString &documents) {
+    tidewell::ObjectBoxOptions options;
+    options.documentsFolder = documents;
+    const auto holder = testing_support::runUntilDone(tidewell::ObjectBox::create(std::move(options)));
+    std::vector<std::shared_ptr<tidewell::DeviceDB>> devices;
+    for (int i = 0; i < kDevices; ++i) {
+        auto device = std::make_shared<tidewell::DeviceDB>();
+        device->mac = QStringLiteral("00:1a:2b:3c:%1").arg(i, 5, 10, QChar(u'0'));
+        device->name = QStringLiteral("Device with a name long enough to fill pages %1").arg(i);
+        devices.push_back(device);
+    }
+    testing_support::runUntilDone(holder->deviceBox.putMany(devices));
+    return holder;
 }
 
 class StoreOpening : public ::testing::Test {
@@ -104,6 +144,73 @@ TEST_F(StoreOpening, ADatabaseOfSomethingElseIsRefusedAndNeverTouched) {
     EXPECT_TRUE(failure.contains(folder())) << failure.toStdString();
     EXPECT_TRUE(failure.contains(QStringLiteral("not a store of this tool"))) << failure.toStdString();
     EXPECT_EQ(contents(storeFile()), before);
+}
+
+TEST_F(StoreOpening, DamagedStoresAreRefusedAndTheFileAndItsSiblingsStayByteIdentical) {
+    QTemporaryDir scratch;
+    const QString goodFile = QDir(scratch.filePath(QStringLiteral("obx-v0.5"))).filePath(Store::kFileName);
+    holderWithDevices(scratch.path()).reset();
+    const QByteArray good = contents(goodFile);
+    constexpr int kPageSize = 4096;
+    ASSERT_GT(good.size(), 8 * kPageSize);
+    QByteArray flipped = good;
+    const qsizetype page = (good.size() / kPageSize / 2) * kPageSize;
+    for (qsizetype i = page; i < page + kPageSize; ++i) {
+        flipped[i] = char(~flipped[i]);
+    }
+
+    const QString foreignFile = scratch.filePath(QStringLiteral("foreign.sqlite3"));
+    sqlite3 *foreign = nullptr;
+    ASSERT_EQ(sqlite3_open(foreignFile.toUtf8().constData(), &foreign), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(foreign,
+                           "PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0;"
+                           "CREATE TABLE notes (text TEXT); INSERT INTO notes VALUES ('mine')",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+
+    struct Case {
+        const char *name;
+        std::function<void()> make;
+    };
+    const Case cases[] = {
+        {"0 bytes", [&] { write(storeFile(), {}); }},
+        {"1 byte", [&] { write(storeFile(), "S"); }},
+        {"truncated", [&] { write(storeFile(), good.left(good.size() / 2)); }},
+        {"a flipped page", [&] { write(storeFile(), flipped); }},
+        {"a foreign database with its log", [&] { copyStoreFiles(foreignFile, storeFile()); }},
+        {"a store with a stray journal", [&] {
+             write(storeFile(), flipped);
+             write(storeFile() + QStringLiteral("-journal"), QByteArray(512, 'j'));
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(QDir(folder()).removeRecursively() || !QDir(folder()).exists());
+        ASSERT_TRUE(QDir().mkpath(folder()));
+        write(QDir(folder()).filePath(QStringLiteral("data.mdb")), QByteArray(64, '\x7f'));
+        c.make();
+        const auto before = snapshot(folder());
+
+        const QString failure = openFailure(model());
+
+        EXPECT_TRUE(failure.contains(folder())) << failure.toStdString();
+        EXPECT_EQ(snapshot(folder()), before);
+    }
+    sqlite3_close(foreign);
+}
+
+TEST_F(StoreOpening, AStoreKilledWithItsLastCommitsInItsLogOpensWithThem) {
+    QTemporaryDir scratch;
+    const QString runningFile = QDir(scratch.filePath(QStringLiteral("obx-v0.5"))).filePath(Store::kFileName);
+    const auto running = holderWithDevices(scratch.path());
+    ASSERT_GT(QFileInfo(runningFile + QStringLiteral("-wal")).size(), 0);
+    ASSERT_TRUE(QDir().mkpath(folder()));
+    copyStoreFiles(runningFile, storeFile());
+
+    tidewell::ObjectBoxOptions options;
+    options.documentsFolder = documents.path();
+    const auto reopened = testing_support::runUntilDone(tidewell::ObjectBox::create(std::move(options)));
+    EXPECT_EQ(testing_support::runUntilDone(reopened->deviceBox.getAll()).size(), std::size_t(kDevices));
 }
 
 TEST_F(StoreOpening, OtherFilesInTheFolderAreLeftAlone) {

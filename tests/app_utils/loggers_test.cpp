@@ -40,6 +40,17 @@ TEST(DebugLogLine, LocalTimeWithMillisecondsAndMicrosecondsWhenNotZero) {
     EXPECT_EQ(tidewell::debugLogLine(atMicros), QStringLiteral("[2026-03-05 09:00:00.000007] [library WARNING] late"));
 }
 
+TEST(DebugLogLine, ControlCharactersFromOutsideTextStayOnOneLine) {
+    const ks::LogRecord malformed{ks::LogLevel::info,
+                                  QStringLiteral("Received data malformed: a\r\nb\x1b[31mred\tc\u0085d\u2028e\\n") +
+                                      QChar(u'\0') + QStringLiteral("f\x7f"),
+                                  QStringLiteral("library"), localTime(14, 7, 9, 42, 0)};
+    EXPECT_EQ(tidewell::debugLogLine(malformed),
+              QStringLiteral("[2026-03-05 14:07:09.042] [library INFO] Received data malformed: "
+                             "a\\r\\nb\\x1b[31mred\\tc\\x85d\\u2028e\\n\\x00f\\x7f"));
+    EXPECT_EQ(tidewell::debugLogLine(malformed).count(u'\n'), 0);
+}
+
 TEST_F(Loggers, EveryLoggerWorksAtInfoAndDropsConfig) {
     tidewell::presentationLogger().config(QStringLiteral("Pressed New Scan"));
     tidewell::domainLogger().fine(QStringLiteral("fine detail"));

@@ -1,6 +1,7 @@
 #include "ks_firmware_loader/src/text/ecma_regex.h"
 #include "ks_firmware_loader/src/async/exceptions.h"
 #include "ks_firmware_loader/src/text/latin1.h"
+#include "ks_firmware_loader/src/text/parse_integer.h"
 
 #include <gtest/gtest.h>
 
@@ -50,6 +51,23 @@ TEST(EcmaRegex, FollowsEcmaScriptMeaning) {
 TEST(EcmaRegex, StaysLinearOnLargeInput) {
     const QString big = QString(300'000, u'x') + QStringLiteral("END");
     EXPECT_TRUE(ks::EcmaRegex(QStringLiteral("x+END")).hasMatch(big));
+}
+
+TEST(ParseInteger, TheWholeTextIsTheNumberEvenPastANul) {
+    const std::pair<QByteArray, std::optional<qint64>> cases[] = {
+        {QByteArray("12\0junk", 7), std::nullopt},
+        {QByteArray("0x1F\0zz", 7), std::nullopt},
+        {QByteArray("12\0", 3), std::nullopt},
+        {QByteArray("\0" "12", 3), std::nullopt},
+        {QByteArray("-7\0" "8", 4), std::nullopt},
+        {QByteArray("0xz1"), std::nullopt},
+        {QByteArray("1e3"), std::nullopt},
+        {QByteArray("0x1f"), 31},
+        {QByteArray("12"), 12},
+    };
+    for (const auto &[text, expected] : cases) {
+        EXPECT_EQ(ks::parseInteger(QString::fromLatin1(text)), expected) << text.toPercentEncoding().toStdString();
+    }
 }
 
 } // namespace

@@ -90,6 +90,8 @@ TEST_F(ColumnSettingTest, AnUnreadableSettingGivesTheDefaultAndOneSevereRecord) 
         {"no field", QStringLiteral(R"([{"order":3}])"),
          QStringLiteral("SEVERE Invalid argument(s): A value must be provided. Supported values: ") + kSupported, true},
         {"not JSON", QStringLiteral("[{\"field\":"), QStringLiteral("SEVERE Exception: "), false},
+        {"an order beyond a double", QStringLiteral(R"([{"field":"name","order":1e400}])"),
+         QStringLiteral("SEVERE Exception: "), false},
         {"not a list", QStringLiteral(R"({"field":"mac","order":3})"), QStringLiteral("SEVERE Invalid argument(s): "),
          false},
         {"element not an object", QStringLiteral(R"(["mac"])"), QStringLiteral("SEVERE Invalid argument(s): "), false},

@@ -2,6 +2,7 @@
 #include "ks_firmware_loader/src/async/exceptions.h"
 
 #include "tools/device_sim/src/cua_builder.h"
+#include "tools/device_sim/src/hostile_zip.h"
 
 #include <QTemporaryDir>
 
@@ -101,6 +102,105 @@ TEST(CuaArchive, BadFilesFailWithClearErrors) {
                     .startsWith(QStringLiteral("Exception: DevTypeID is not hexadecimal")));
     EXPECT_EQ(failureOf(sim::CuaBuilder().entry(QStringLiteral("update.info"), "\xff\xfe DevTypeID=0x1234").build()),
               QStringLiteral("Exception: update.info is not UTF-8"));
+}
+
+// The kind of failure, so callers tell a format error from the others without reading texts.
+QString kindOf(const QByteArray &bytes) {
+    try {
+        ks::CuaArchive archive(bytes);
+        return QStringLiteral("opened");
+    } catch (const ks::CuaFormatException &) {
+        return QStringLiteral("format");
+    } catch (const ks::Exception &) {
+        return QStringLiteral("other");
+    }
+}
+
+TEST(CuaArchive, OnlyAnUnreadableInformationEntryIsAFormatError) {
+    const std::pair<QByteArray, const char *> cases[] = {
+        {sim::CuaBuilder().entry(QStringLiteral("update.info"), "DevTypeID=0x1,2B").build(), "format"},
+        {sim::CuaBuilder().entry(QStringLiteral("update.info"), "\xff\xfe DevTypeID=0x1234").build(), "format"},
+        {sim::CuaBuilder().entry(QStringLiteral("a.bin"), "A").build(), "other"},
+        {"no zip", "other"},
+        {sim::HostileZip().stored(QStringLiteral("update.info"), "DevTypeID=0x1a2b", quint64(1) << 40).build(),
+         "other"},
+    };
+    for (const auto &[bytes, kind] : cases) {
+        EXPECT_EQ(kindOf(bytes), QString::fromLatin1(kind)) << bytes.left(40).toStdString();
+    }
+}
+
+TEST(CuaArchive, EntriesThatClaimOrInflateBeyondTheCapsAreRefusedUnread) {
+    constexpr quint64 kFourGiB = 0xFFFFFFFE;
+    constexpr quint64 kTwoToTheForty = quint64(1) << 40;
+    constexpr int kPastTheEntryCap = int(ks::CuaArchive::kMaxEntryBytes / (1024 * 1024)) + 1;
+    const QString entryCap = QString::number(ks::CuaArchive::kMaxEntryBytes);
+    const QString bombSize = QString::number(qint64(kPastTheEntryCap) * 1024 * 1024);
+    struct Case {
+        const char *name;
+        sim::HostileZip zip;
+        QString failure;
+    };
+    const auto withInfo = [] { return sim::HostileZip().stored(QStringLiteral("update.info"), "DevTypeID=0x1a2b", 16); };
+    sim::HostileZip fiveLargeEntries = withInfo();
+    for (int i = 0; i < 5; ++i) {
+        fiveLargeEntries.stored(QStringLiteral("part%1.bin").arg(i), "AAAA", quint64(60) * 1024 * 1024);
+    }
+    const Case cases[] = {
+        {"claims 4 GiB", withInfo().stored(QStringLiteral("a.bin"), "AAAA", kFourGiB),
+         "Exception: Cua file is too large: entry a.bin claims 4294967294 bytes, more than " + entryCap},
+        {"ZIP64 claims 2^40", withInfo().stored(QStringLiteral("a.bin"), "AAAA", kTwoToTheForty),
+         "Exception: Cua file is too large: entry a.bin claims 1099511627776 bytes, more than " + entryCap},
+        {"a bomb that says what it holds",
+         withInfo().zeroBomb(QStringLiteral("a.bin"), kPastTheEntryCap, quint64(kPastTheEntryCap) * 1024 * 1024),
+         "Exception: Cua file is too large: entry a.bin claims " + bombSize + " bytes, more than " + entryCap},
+        {"a bomb that claims 1 KiB", withInfo().zeroBomb(QStringLiteral("a.bin"), kPastTheEntryCap, 1024),
+         QStringLiteral("Exception: Cua file is damaged: cannot read entry a.bin")},
+        {"entries together past the total cap", fiveLargeEntries,
+         "Exception: Cua file is too large: its entries hold more than " +
+             QString::number(ks::CuaArchive::kMaxTotalBytes) + " bytes"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray zip = c.zip.build();
+        EXPECT_LT(zip.size(), 200 * 1024);
+        EXPECT_EQ(failureOf(zip), c.failure);
+    }
+}
+
+TEST(CuaArchive, TheHostileBuilderWritesArchivesTheReaderAccepts) {
+    // The same entries with honest claims open, so the refusals above come from the claims.
+    const ks::CuaArchive archive(sim::HostileZip()
+                                     .stored(QStringLiteral("update.info"), "DevTypeID=0x1a2b", 16)
+                                     .stored(QStringLiteral("a.bin"), "AAAA", 4)
+                                     .zeroBomb(QStringLiteral("b.bin"), 2, 2 * 1024 * 1024)
+                                     .build());
+    EXPECT_EQ(archive.info().devTypeId, 0x1a2b);
+    ASSERT_EQ(archive.fwFiles().size(), 2);
+    EXPECT_EQ(archive.fwFiles().at(0).second, QByteArray("AAAA"));
+    EXPECT_EQ(archive.fwFiles().at(1).second, QByteArray(2 * 1024 * 1024, '\0'));
+}
+
+TEST(CuaArchive, AFileLargerThanTheTotalCapIsRefusedUnread) {
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("huge.cua")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    // Sparse: the size is there without the bytes.
+    ASSERT_TRUE(file.resize(ks::CuaArchive::kMaxTotalBytes + 1));
+    file.close();
+    try {
+        ks::CuaArchive::fromFile(file.fileName());
+        ADD_FAILURE() << "a file past the cap opened";
+    } catch (const ks::Exception &error) {
+        EXPECT_EQ(error.toString(), QStringLiteral("Exception: Cua file is too large: %1 holds more than %2 bytes")
+                                        .arg(file.fileName())
+                                        .arg(ks::CuaArchive::kMaxTotalBytes));
+    }
+}
+
+TEST(CuaArchive, TheCapsAreFarAboveAnyFirmware) {
+    EXPECT_EQ(ks::CuaArchive::kMaxEntryBytes, 64 * 1024 * 1024);
+    EXPECT_EQ(ks::CuaArchive::kMaxTotalBytes, 256 * 1024 * 1024);
 }
 
 TEST(CuaArchive, OpensFromAFileAndNamesAMissingOne) {

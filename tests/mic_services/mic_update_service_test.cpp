@@ -7,6 +7,7 @@
 #include "ks_firmware_loader/src/mic/mic_cmd_err.h"
 
 #include "tools/device_sim/src/cua_builder.h"
+#include "tools/device_sim/src/hostile_zip.h"
 
 #include <QFile>
 
@@ -127,6 +128,21 @@ TEST_F(MicUpdateServiceTest, AnArchiveThatCannotBeReadFailsAtOnce) {
     connect();
     const QString missing = socketDir.filePath(QStringLiteral("missing.cua"));
     EXPECT_TRUE(failureOf(updateService()->transfer(missing)).startsWith(QStringLiteral("Exception: Cannot read ")));
+    EXPECT_TRUE(microphone.receivedLines().filter(QStringLiteral("remote")).isEmpty());
+}
+
+TEST_F(MicUpdateServiceTest, AHostileArchiveFailsAtOnceWithTheReadersError) {
+    connect();
+    const QString hostile = socketDir.filePath(QStringLiteral("hostile.cua"));
+    QFile file(hostile);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(sim::HostileZip()
+                   .stored(QStringLiteral("update.info"), "DevTypeID=0x1a2b", 16)
+                   .stored(QStringLiteral("mic.cyacd"), "AAAA", quint64(1) << 40)
+                   .build());
+    file.close();
+    EXPECT_TRUE(failureOf(updateService()->transfer(hostile))
+                    .startsWith(QStringLiteral("Exception: Cua file is too large: entry mic.cyacd claims 1099511627776")));
     EXPECT_TRUE(microphone.receivedLines().filter(QStringLiteral("remote")).isEmpty());
 }
 

@@ -100,6 +100,13 @@ public:
     QString toString() const override;
 };
 
+// A firmware archive whose information entry is no UTF-8 text or names a type that is not
+// hexadecimal.
+class CuaFormatException : public Exception {
+public:
+    using Exception::Exception;
+};
+
 // A microphone frame that does not match its command's payload.
 class MicDataException : public Exception {
 public:

@@ -9,6 +9,7 @@
 #include <zip.h>
 
 #include <memory>
+#include <new>
 #include <optional>
 
 namespace ks {
@@ -32,22 +33,79 @@ QString zipErrorText(zip_error_t &error) {
     return text;
 }
 
-QByteArray readEntry(zip_t *archive, zip_uint64_t index, const QString &name) {
+constexpr qint64 kReadChunkBytes = 64 * 1024;
+
+Exception damaged(const QString &name) {
+    return Exception(QStringLiteral("Cua file is damaged: cannot read entry ") + name);
+}
+
+Exception tooLarge(const QString &what) { return Exception(QStringLiteral("Cua file is too large: ") + what); }
+
+// What the directory says the entry holds once inflated, refused above the entry cap.
+qint64 claimedSize(zip_t *archive, zip_uint64_t index, const QString &name) {
     zip_stat_t stat;
     zip_stat_init(&stat);
     if (zip_stat_index(archive, index, 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE)) {
-        throw Exception(QStringLiteral("Cua file is damaged: cannot read entry ") + name);
+        throw damaged(name);
     }
+    if (stat.size > zip_uint64_t(CuaArchive::kMaxEntryBytes)) {
+        throw tooLarge(QStringLiteral("entry %1 claims %2 bytes, more than %3")
+                           .arg(name)
+                           .arg(stat.size)
+                           .arg(CuaArchive::kMaxEntryBytes));
+    }
+    return qint64(stat.size);
+}
+
+// Streams the entry, so an entry that inflates to more than it claims is stopped one chunk past
+// its claim; reading to the end lets libzip check the CRC.
+QByteArray readEntry(zip_t *archive, zip_uint64_t index, const QString &name, qint64 claimed) {
     std::unique_ptr<zip_file_t, decltype(&zip_fclose)> file(zip_fopen_index(archive, index, 0), &zip_fclose);
-    QByteArray bytes(static_cast<qsizetype>(stat.size), Qt::Uninitialized);
-    if (!file || zip_fread(file.get(), bytes.data(), stat.size) != static_cast<zip_int64_t>(stat.size)) {
-        throw Exception(QStringLiteral("Cua file is damaged: cannot read entry ") + name);
+    if (!file) {
+        throw damaged(name);
+    }
+    QByteArray bytes;
+    bytes.reserve(claimed);
+    QByteArray chunk(kReadChunkBytes, Qt::Uninitialized);
+    for (;;) {
+        const zip_int64_t got = zip_fread(file.get(), chunk.data(), zip_uint64_t(chunk.size()));
+        if (got < 0 || bytes.size() + got > claimed) {
+            throw damaged(name);
+        }
+        if (got == 0) {
+            break;
+        }
+        bytes.append(chunk.constData(), got);
+    }
+    if (bytes.size() != claimed) {
+        throw damaged(name);
     }
     return bytes;
 }
 
+QList<ZipEntry> readEntries(zip_t *archive) {
+    const zip_int64_t count = zip_get_num_entries(archive, 0);
+    QList<QString> names;
+    QList<qint64> sizes;
+    qint64 total = 0;
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const auto index = static_cast<zip_uint64_t>(i);
+        names.append(QString::fromUtf8(zip_get_name(archive, index, 0)));
+        sizes.append(claimedSize(archive, index, names.last()));
+        total += sizes.last();
+        if (total > CuaArchive::kMaxTotalBytes) {
+            throw tooLarge(QStringLiteral("its entries hold more than %1 bytes").arg(CuaArchive::kMaxTotalBytes));
+        }
+    }
+    QList<ZipEntry> entries;
+    for (zip_int64_t i = 0; i < count; ++i) {
+        entries.append(ZipEntry{names[i], readEntry(archive, static_cast<zip_uint64_t>(i), names[i], sizes[i])});
+    }
+    return entries;
+}
+
 // The entries in archive order; no entries at all when the bytes hold no ZIP archive.
-QList<ZipEntry> readEntries(const QByteArray &zipBytes) {
+QList<ZipEntry> decodeZip(const QByteArray &zipBytes) {
     zip_error_t error;
     zip_error_init(&error);
     zip_source_t *source =
@@ -64,21 +122,18 @@ QList<ZipEntry> readEntries(const QByteArray &zipBytes) {
         }
         throw Exception(QStringLiteral("Cua file is damaged: ") + zipErrorText(error));
     }
-    QList<ZipEntry> entries;
-    const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
-    for (zip_int64_t i = 0; i < count; ++i) {
-        const auto index = static_cast<zip_uint64_t>(i);
-        const QString name = QString::fromUtf8(zip_get_name(archive.get(), index, 0));
-        entries.append(ZipEntry{name, readEntry(archive.get(), index, name)});
+    try {
+        return readEntries(archive.get());
+    } catch (const std::bad_alloc &) {
+        throw Exception(QStringLiteral("Cua file cannot be read: out of memory"));
     }
-    return entries;
 }
 
 std::optional<int> devTypeIdIn(const QByteArray &infoBytes) {
     QStringDecoder decoder(QStringDecoder::Utf8);
     const QString text = decoder.decode(infoBytes);
     if (decoder.hasError()) {
-        throw Exception(QStringLiteral("update.info is not UTF-8"));
+        throw CuaFormatException(QStringLiteral("update.info is not UTF-8"));
     }
     const QRegularExpressionMatch match = EcmaRegex(kDevTypeIdPattern).match(text);
     if (!match.hasMatch()) {
@@ -87,7 +142,7 @@ std::optional<int> devTypeIdIn(const QByteArray &infoBytes) {
     bool isHex = false;
     const int id = match.captured(1).toInt(&isHex, 16);
     if (!isHex || match.captured(1).contains(u',') || match.captured(1).contains(u' ')) {
-        throw Exception(QStringLiteral("DevTypeID is not hexadecimal: ") + match.captured(1));
+        throw CuaFormatException(QStringLiteral("DevTypeID is not hexadecimal: ") + match.captured(1));
     }
     return id;
 }
@@ -106,7 +161,7 @@ int devTypeId(const QList<ZipEntry> &entries) {
 } // namespace
 
 CuaArchive::CuaArchive(const QByteArray &zipBytes) {
-    const QList<ZipEntry> entries = readEntries(zipBytes);
+    const QList<ZipEntry> entries = decodeZip(zipBytes);
     info_.devTypeId = devTypeId(entries);
     for (int position = 0; position < entries.size(); ++position) {
         info_.index.insert(entries[position].name, position);
@@ -122,6 +177,9 @@ CuaArchive CuaArchive::fromFile(const QString &path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         throw Exception(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
+    }
+    if (file.size() > kMaxTotalBytes) {
+        throw tooLarge(QStringLiteral("%1 holds more than %2 bytes").arg(path).arg(kMaxTotalBytes));
     }
     return CuaArchive(file.readAll());
 }

@@ -13,11 +13,17 @@ namespace ks {
 class CuaArchive : public FWArchive {
 public:
     static inline const QString kInfoEntry = QStringLiteral("update.info");
+    // Far above any real firmware; an entry, or all entries together, that hold more are
+    // refused before they are read, so a hostile archive cannot claim the memory it names.
+    static constexpr qint64 kMaxEntryBytes = qint64(64) * 1024 * 1024;
+    static constexpr qint64 kMaxTotalBytes = qint64(256) * 1024 * 1024;
 
     // Fails with "Cua is missing DevTypeID" when no information entry names the type, also for
-    // bytes that are no ZIP archive at all, and with a clear message for a damaged archive.
+    // bytes that are no ZIP archive at all; with CuaFormatException when the information entry
+    // is unreadable; with a clear message for a damaged or oversized archive. Every failure is
+    // an Exception.
     explicit CuaArchive(const QByteArray &zipBytes);
-    // Reads the whole file at once.
+    // Reads the whole file at once; a file larger than kMaxTotalBytes is refused unread.
     static CuaArchive fromFile(const QString &path);
 
     const CuaInfo &info() const { return info_; }

@@ -2,7 +2,25 @@
 
 #include <QString>
 
+#include <algorithm>
+
 namespace ks {
+
+namespace {
+
+// Every character a digit of the base: the converter below stops at a NUL and calls that the end.
+bool allDigits(QStringView digits, int base) {
+    return std::all_of(digits.begin(), digits.end(), [base](QChar c) {
+        const char16_t unit = c.unicode();
+        if (unit >= u'0' && unit <= u'9') {
+            return true;
+        }
+        const char16_t lower = unit | 0x20;
+        return base == 16 && lower >= u'a' && lower <= u'f';
+    });
+}
+
+} // namespace
 
 std::optional<qint64> parseInteger(QStringView text) {
     QStringView digits = text.trimmed();
@@ -16,9 +34,7 @@ std::optional<qint64> parseInteger(QStringView text) {
         base = 16;
         digits = digits.mid(2);
     }
-    const bool anotherPrefix = base == 16 && digits.startsWith(QStringLiteral("0x"), Qt::CaseInsensitive);
-    if (digits.isEmpty() || anotherPrefix || digits.startsWith(u'+') || digits.startsWith(u'-') ||
-        digits.front().isSpace()) {
+    if (digits.isEmpty() || !allDigits(digits, base)) {
         return std::nullopt;
     }
     bool ok = false;

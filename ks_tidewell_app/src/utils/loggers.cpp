@@ -1,5 +1,7 @@
 #include "loggers.h"
 
+#include "ks_firmware_loader/src/text/control_escape.h"
+
 #include <QDebug>
 
 #include <ctime>
@@ -51,7 +53,8 @@ ks::Logger &presentationLogger() { return ks::Logger::get(QStringLiteral("presen
 
 QString debugLogLine(const ks::LogRecord &record) {
     return QStringLiteral("[%1] [%2 %3] %4")
-        .arg(localTimeText(record.time), record.loggerName, ks::logLevelName(record.level), record.message);
+        .arg(localTimeText(record.time), record.loggerName, ks::logLevelName(record.level),
+             ks::escapeControlCharacters(record.message));
 }
 
 void setUpLogging() {

@@ -16,7 +16,8 @@ ks::Logger &presentationLogger();
 void setUpLogging();
 
 // "[" time "] [" logger " " LEVEL "] " message, the time in local time with milliseconds and,
-// when they are not zero, three more digits of microseconds.
+// when they are not zero, three more digits of microseconds. The message's control characters
+// are escaped, so one record stays one line whatever text came from outside.
 QString debugLogLine(const ks::LogRecord &record);
 
 } // namespace tidewell

@@ -7,7 +7,7 @@ namespace tidewell {
 nlohmann::ordered_json decodeJson(const QString &text) {
     try {
         return nlohmann::ordered_json::parse(text.toStdString());
-    } catch (const nlohmann::json::parse_error &error) {
+    } catch (const nlohmann::json::exception &error) {
         throw ks::Exception(QString::fromUtf8(error.what()));
     }
 }

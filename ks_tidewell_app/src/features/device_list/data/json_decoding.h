@@ -7,7 +7,7 @@
 namespace tidewell {
 
 // Decodes JSON text keeping the members' order. Fails with an Exception that carries the
-// decoder's text when the text is not JSON.
+// decoder's text for every decoding error: text that is not JSON, a number beyond a double.
 nlohmann::ordered_json decodeJson(const QString &text);
 
 } // namespace tidewell

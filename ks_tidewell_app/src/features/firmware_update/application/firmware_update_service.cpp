@@ -21,15 +21,6 @@ namespace tidewell {
 
 namespace {
 
-// What the archive reader says when the information entry is there but unreadable.
-const QStringList kInfoFormatErrors{QStringLiteral("update.info is not UTF-8"),
-                                    QStringLiteral("DevTypeID is not hexadecimal")};
-
-bool isInfoFormatError(const ks::Exception &error) {
-    return std::any_of(kInfoFormatErrors.begin(), kInfoFormatErrors.end(),
-                       [&](const QString &text) { return error.message().startsWith(text); });
-}
-
 QCoro::Task<ks::CuaInfo> infoOf(std::shared_ptr<const ks::CuaArchive> archive) { co_return archive->info(); }
 
 QCoro::Task<ks::CuaInfo> cannotBeLoaded() {
@@ -46,11 +37,8 @@ FirmwareUpdateService::FirmwareUpdateService(ProviderContainer &container, ks::L
 QCoro::Task<ks::CuaInfo> FirmwareUpdateService::checkFirmwareAt(const QString &path) {
     try {
         return infoOf(std::make_shared<const ks::CuaArchive>(ks::CuaArchive::fromFile(path)));
-    } catch (const ks::Exception &error) {
-        if (isInfoFormatError(error)) {
-            return cannotBeLoaded();
-        }
-        throw;
+    } catch (const ks::CuaFormatException &) {
+        return cannotBeLoaded();
     }
 }
 

@@ -23,8 +23,9 @@ public:
 
     Box(std::shared_ptr<Store> store, const EntityBinding<T> &binding) : store_(std::move(store)), binding_(&binding) {}
 
-    // Id 0 inserts under a new id, never one given before; any other id replaces (or makes) the
-    // object of that id. The id is written into the object itself and given back.
+    // Id 0 inserts under a new id, never one given before; any other id replaces the stored
+    // object of that id, and fails with StoreException when there is none (it was removed).
+    // The id is written into the object itself and given back.
     QCoro::Task<qint64> put(Pointer object) const {
         const EntityBinding<T> *binding = binding_;
         std::vector<Pointer> objects{std::move(object)};

@@ -49,6 +49,7 @@ EntityTable::EntityTable(ModelEntity entity)
     }
     putSql_ = "INSERT OR REPLACE INTO " + table_ + " (" + putColumns.join(", ") + ") VALUES (" +
               parameters(std::size_t(putColumns.size())) + ")";
+    existsSql_ = "SELECT 1 FROM " + table_ + " WHERE " + idColumn_ + " = ?1";
     selectByIdSql_ = select(idColumn_ + " = ?1");
     selectAllSql_ = "SELECT " + selectColumns_ + " FROM " + table_ + " ORDER BY " + idColumn_;
     deleteByIdSql_ = "DELETE FROM " + table_ + " WHERE " + idColumn_ + " = ?1";
@@ -86,8 +87,10 @@ QByteArrayList EntityTable::createSql() const {
     return statements;
 }
 
+qint64 EntityTable::idOf(const SqlRow &row) const { return std::get<qint64>(row[std::size_t(idIndex_)]); }
+
 SqlRow EntityTable::putValues(SqlRow row) const {
-    if (std::get<qint64>(row[std::size_t(idIndex_)]) == 0) {
+    if (idOf(row) == 0) {
         row[std::size_t(idIndex_)] = std::monostate{};
     }
     for (const int index : suffixIndexes_) {

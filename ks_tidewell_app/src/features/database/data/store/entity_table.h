@@ -20,6 +20,10 @@ public:
     // CREATE TABLE and CREATE INDEX statements.
     QByteArrayList createSql() const;
 
+    // The id a row carries; 0 for a new object.
+    qint64 idOf(const SqlRow &row) const;
+    // ?1: the id; one row when an object has that id.
+    const QByteArray &existsSql() const { return existsSql_; }
     // INSERT OR REPLACE of putValues(row).
     const QByteArray &putSql() const { return putSql_; }
     // The values putSql binds: the row with id 0 as NULL (a new id), then the suffix keys.
@@ -47,6 +51,7 @@ private:
     int idIndex_;
     std::vector<int> suffixIndexes_;
     QByteArray putSql_;
+    QByteArray existsSql_;
     QByteArray selectByIdSql_;
     QByteArray selectAllSql_;
     QByteArray deleteByIdSql_;

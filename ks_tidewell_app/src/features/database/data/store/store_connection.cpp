@@ -1,6 +1,7 @@
 #include "ks_tidewell_app/src/features/database/data/store/store_connection.h"
 
 #include "ks_tidewell_app/src/features/database/data/store/sqlite_transaction.h"
+#include "ks_tidewell_app/src/features/database/data/store/store_exception.h"
 #include "ks_tidewell_app/src/features/database/data/store/suffix_key.h"
 
 #include "ks_firmware_loader/src/async/exceptions.h"
@@ -23,6 +24,7 @@ WriteOutcome StoreConnection::put(int entityId, const std::vector<SqlRow> &rows)
     SqliteTransaction transaction(connection_);
     SqliteStatement &insert = connection_.statement(table.putSql());
     for (const SqlRow &row : rows) {
+        requireStored(table, table.idOf(row));
         insert.run(table.putValues(row));
         outcome.ids.push_back(connection_.lastInsertId());
     }
@@ -88,6 +90,20 @@ std::map<int, qint64> StoreConnection::boxVersions() {
     connection_.statement("SELECT entity, version FROM " + StoreSchema::kVersionTable)
         .forEachRow({}, [&versions](const RowReader &row) { versions[int(row.integer(0))] = row.integer(1); });
     return versions;
+}
+
+void StoreConnection::requireStored(const EntityTable &table, qint64 id) {
+    if (id == 0) {
+        return;
+    }
+    bool stored = false;
+    connection_.statement(table.existsSql()).forEachRow({id}, [&stored](const RowReader &) { stored = true; });
+    if (!stored) {
+        throw StoreException(QStringLiteral("Cannot put %1 with id %2: no such object in the box, and a removed id is "
+                                            "never used again")
+                                 .arg(table.entity().name)
+                                 .arg(id));
+    }
 }
 
 qint64 StoreConnection::countUp(int entityId) {

@@ -34,7 +34,9 @@ public:
     // write-ahead logging, so readers never wait for the writer.
     void prepare();
 
-    // Inserts rows whose id is 0 under new ids and replaces the others.
+    // Inserts rows whose id is 0 under new ids and replaces the others. A row whose id names no
+    // stored object (a removed one: ids are never used again) fails the whole put with
+    // StoreException, and nothing is written.
     WriteOutcome put(int entityId, const std::vector<SqlRow> &rows);
     WriteOutcome remove(int entityId, const std::vector<qint64> &ids);
 
@@ -48,6 +50,7 @@ public:
     std::map<int, qint64> boxVersions();
 
 private:
+    void requireStored(const EntityTable &table, qint64 id);
     qint64 countUp(int entityId);
     int propertyIndex(const EntityTable &table, int propertyId) const;
 

@@ -27,10 +27,12 @@ public:
     // Makes the tables in an empty database, or checks that the database is a store made with
     // this model. A file that is neither fails with StoreException and is left unchanged.
     void prepare(SqliteConnection &connection) const;
+    // Fails with StoreException unless the database holds the records of a store made with this
+    // model. Only reads.
+    void check(SqliteConnection &connection) const;
 
 private:
     void create(SqliteConnection &connection) const;
-    void check(SqliteConnection &connection) const;
 
     ModelDefinition model_;
     std::map<int, EntityTable> tables_;
