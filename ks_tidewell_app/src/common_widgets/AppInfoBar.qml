@@ -18,6 +18,14 @@ Pane {
         id: about
     }
 
+    // A hairline between the tab's content and the bar.
+    Rectangle {
+        parent: appInfoBar.background
+        width: parent.width
+        height: 1
+        color: "#E0E0E0"
+    }
+
     Component {
         id: feedbackForm
         UserFeedbackWidget {}

@@ -119,7 +119,9 @@ Dialog {
             // At least five and at most fifteen lines are shown; more scroll.
             Layout.preferredHeight: Math.min(form.maximumFeedbackLines,
                                              Math.max(form.minimumFeedbackLines, feedbackField.lineCount))
-                                    * feedbackMetrics.height + feedbackField.topPadding + feedbackField.bottomPadding
+                                    * feedbackMetrics.lineSpacing + feedbackField.topPadding + feedbackField.bottomPadding
+                                    // Rounding room, so the hint's last line is not cut off.
+                                    + 4
 
             TextArea {
                 id: feedbackField
@@ -138,13 +140,15 @@ Dialog {
         }
     }
 
+    // Both buttons act themselves, so the box keeps them in this order.
     footer: DialogButtonBox {
         Button {
             objectName: "cancelButton"
             text: "Cancel"
             flat: true
             font.capitalization: Font.MixedCase
-            DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+            DialogButtonBox.buttonRole: DialogButtonBox.ActionRole
+            onClicked: form.reject()
         }
         Button {
             objectName: "submitButton"

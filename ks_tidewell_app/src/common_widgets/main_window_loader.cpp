@@ -8,12 +8,8 @@
 
 #include <QFontDatabase>
 #include <QQmlApplicationEngine>
-#include <QQmlExtensionPlugin>
 #include <QQuickWindow>
 #include <QUrl>
-
-// The module is linked statically; this makes the engine find its plugin.
-Q_IMPORT_QML_PLUGIN(TidewellPlugin)
 
 namespace tidewell {
 
@@ -43,8 +39,6 @@ void loadBundledFonts() {
 
 QQuickWindow *loadMainWindow(QQmlApplicationEngine &engine, ProviderContainer &container) {
     loadBundledFonts();
-    // The module's qmldir is at qrc:/Tidewell/, so "import Tidewell" finds its QML files too.
-    engine.addImportPath(QStringLiteral("qrc:/"));
     ProviderScope::install(engine, container);
     auto *messageArea = new SnackBarHost(&engine);
     engine.setInitialProperties({{QStringLiteral("snackBarHost"), QVariant::fromValue<QObject *>(messageArea)}});

@@ -1,8 +1,7 @@
-#include "test_controller.h"
+#include "tests/screen_bridge/test_controller.h"
 
 #include "log_capture.h"
 #include "run_until_done.h"
-#include "wait_until.h"
 
 #include <gtest/gtest.h>
 
