@@ -125,11 +125,27 @@ protected:
         ASSERT_TRUE(waitFor([this] { return popupOpen(QStringLiteral("manualConnectDialog")); }));
     }
 
-    // Scans with "Scan" and waits for its end.
+    // Scans with "Scan" and waits for its end and for the table's rows to stand in place.
     void scanWithButton() {
         click(findVisible(QStringLiteral("ScanBtn")));
         ASSERT_TRUE(waitFor([this] { return enabled(QStringLiteral("ScanBtn")) && !shown(QStringLiteral("micScanBusyIndicator")); },
                             10s));
+        waitForFrames(1);
+    }
+
+    // Rows are placed when the window next draws: wait for that many frames.
+    void waitForFrames(int count) {
+        int frames = 0;
+        const QMetaObject::Connection counting =
+            QObject::connect(window_, &QQuickWindow::frameSwapped, [&frames] { ++frames; });
+        window_->update();
+        EXPECT_TRUE(waitFor([&] {
+            if (frames < count) {
+                window_->update();
+            }
+            return frames >= count;
+        }));
+        QObject::disconnect(counting);
     }
 
     // Connects through the service, as a finished connect leaves it, and waits for the panel.

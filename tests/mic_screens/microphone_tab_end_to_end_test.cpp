@@ -92,6 +92,8 @@ TEST_F(MicrophoneTabEndToEndTest, TwoFoundMicrophonesWhileOneLocates) {
     click(findVisible(QStringLiteral("locateButton"), row(kMicPort)));
     ASSERT_TRUE(waitFor([this] { return findVisible(QStringLiteral("locateBusyIndicator"), row(kMicPort)) != nullptr; }));
     EXPECT_NE(findVisible(QStringLiteral("locateButton"), row(QStringLiteral("ttyMIC1"))), nullptr);
+    // The spinner's arc grows over its first frames.
+    waitForFrames(20);
     EXPECT_TRUE(testing_support::captureWindow(*window_, QStringLiteral("mic-connect")));
     ASSERT_TRUE(waitFor([this] { return findVisible(QStringLiteral("locateButton"), row(kMicPort)) != nullptr; }, 10s));
 }

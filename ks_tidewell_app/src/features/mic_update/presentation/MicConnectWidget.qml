@@ -87,4 +87,9 @@ ColumnLayout {
             connectionController: connectView.connectionController
         }
     }
+
+    // Keeps the view at the top of the tab.
+    Item {
+        Layout.fillHeight: true
+    }
 }
