@@ -24,6 +24,16 @@ TEST_F(ManualConnectTest, WithoutPortsSaysSoAndConnectStaysDisabled) {
     EXPECT_EQ(fieldText(), QString());
 }
 
+TEST_F(ManualConnectTest, AListingThatFailsShowsNoPortsAndLogsAWarning) {
+    qputenv("KS_SERIAL_FAULTS", "*=refuse-list");
+    showMicrophonesTab();
+    openManualConnect();
+    EXPECT_EQ(textOf(QStringLiteral("noPortsText")), QStringLiteral("No ports available"));
+    EXPECT_FALSE(enabled(QStringLiteral("connectButton")));
+    EXPECT_TRUE(loggedStart(presentationLog, QStringLiteral("WARNING SerialSelectionWidget: cannot list the ports: ")))
+        << presentationLog.lines.join(u'\n').toStdString();
+}
+
 TEST_F(ManualConnectTest, APortChosenThenCancelledStaysStoredWithAnEmptyField) {
     addSilentPort();
     showMicrophonesTab();
