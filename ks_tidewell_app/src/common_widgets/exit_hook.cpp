@@ -22,7 +22,6 @@ bool ExitHook::mayClose(QQuickWindow *window) {
 
 void ExitHook::releaseMicrophoneThenClose(QQuickWindow *window) {
     running_ = true;
-    emit runningChanged();
     // Watched while it waits, so the disconnect runs on the controller the screens see.
     ks::Subscription holding = container().listen(micConnectionControllerProvider, [] {});
     const std::shared_ptr<MicConnectionController> controller = container().read(micConnectionControllerProvider);
@@ -35,7 +34,6 @@ void ExitHook::releaseMicrophoneThenClose(QQuickWindow *window) {
         if (self) {
             self->running_ = false;
             self->released_ = true;
-            emit self->runningChanged();
         }
         if (closing) {
             closing->close();

@@ -14,19 +14,13 @@ namespace tidewell {
 class ExitHook : public ViewModel {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(bool running READ running NOTIFY runningChanged)
 
 public:
     explicit ExitHook(QObject *parent = nullptr) : ViewModel(parent) {}
 
-    bool running() const { return running_; }
-
     // The window's closing handler: true when it may close now; false when it must wait (the
     // hook closes it again once the microphone is released).
     Q_INVOKABLE bool mayClose(QQuickWindow *window);
-
-signals:
-    void runningChanged();
 
 protected:
     void watch(ProviderContainer &) override {}

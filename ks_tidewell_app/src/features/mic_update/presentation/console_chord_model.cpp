@@ -43,8 +43,6 @@ void ConsoleChordModel::watch(ProviderContainer &container) {
 
 bool ConsoleChordModel::consoleShown() const { return container().read(consoleStateProvider)->state(); }
 
-void ConsoleChordModel::hideConsole() { container().read(consoleStateProvider)->setState(false); }
-
 void ConsoleChordModel::setScope(QQuickItem *scope) {
     if (scope_ == scope) {
         return;

@@ -26,9 +26,6 @@ public:
     QQuickItem *scope() const { return scope_; }
     void setScope(QQuickItem *scope);
 
-    // The console's close button.
-    Q_INVOKABLE void hideConsole();
-
 signals:
     void consoleShownChanged();
     void scopeChanged();

@@ -1,10 +1,9 @@
 #pragma once
 
-#include <QObject>
+#include "ks_tidewell_app/src/common_widgets/bridge/view_model.h"
+
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
-
-#include "ks_tidewell_app/src/common_widgets/bridge/view_model.h"
 
 namespace tidewell {
 

@@ -6,6 +6,4 @@ namespace tidewell {
 
 void MicScreenLog::config(const QString &message) const { presentationLogger().config(message); }
 
-void MicScreenLog::info(const QString &message) const { presentationLogger().info(message); }
-
 } // namespace tidewell

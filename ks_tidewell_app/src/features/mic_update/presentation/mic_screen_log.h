@@ -15,7 +15,6 @@ public:
     explicit MicScreenLog(QObject *parent = nullptr) : QObject(parent) {}
 
     Q_INVOKABLE void config(const QString &message) const;
-    Q_INVOKABLE void info(const QString &message) const;
 };
 
 } // namespace tidewell
