@@ -1,6 +1,8 @@
 #include "mic_screen_fixture.h"
 
 #include <QColor>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QQuickItem>
 #include <QTest>
 
@@ -173,6 +175,22 @@ TEST_F(ConnectedPanelTest, TheChordWorksWithTheModifierKeysPressedInAnyOrder) {
     QTest::keyPress(window_, Qt::Key_Control, Qt::MetaModifier | Qt::AltModifier);
     EXPECT_TRUE(waitFor([this] { return consoleShown(); }));
     QTest::keyRelease(window_, Qt::Key_K, Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+}
+
+TEST_F(ConnectedPanelTest, TheChordWorksWithTheRightHandModifierKeys) {
+    activateWindow();
+    // Qt names either hand's Control and Alt alike and the right Super key Key_Super_R; QTest has
+    // no text for the latter, so the window gets the events as the platform sends them.
+    const auto press = [this](Qt::Key key, Qt::KeyboardModifiers modifiers) {
+        QKeyEvent event(QEvent::KeyPress, key, modifiers);
+        QCoreApplication::sendEvent(window_, &event);
+    };
+    press(Qt::Key_Super_R, Qt::NoModifier);
+    press(Qt::Key_Control, Qt::MetaModifier);
+    press(Qt::Key_Alt, Qt::MetaModifier | Qt::ControlModifier);
+    EXPECT_FALSE(consoleShown());
+    press(Qt::Key_K, Qt::MetaModifier | Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_TRUE(waitFor([this] { return consoleShown(); }));
 }
 
 TEST_F(ConnectedPanelTest, TheChordWorksWhileTheNameFieldHasFocus) {

@@ -21,7 +21,6 @@ Qt::KeyboardModifiers modifierOfKey(int key) {
     case Qt::Key_Control:
         return Qt::ControlModifier;
     case Qt::Key_Alt:
-    case Qt::Key_AltGr:
         return Qt::AltModifier;
     case Qt::Key_Shift:
         return Qt::ShiftModifier;
