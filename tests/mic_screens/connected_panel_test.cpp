@@ -282,6 +282,24 @@ TEST_F(RegistrationTest, ShowingTheTabAgainSendsANewStatusCheck) {
     ASSERT_TRUE(waitFor([this] { return linesReceived(QStringLiteral("STATUS")) == 2; }));
 }
 
+TEST_F(RegistrationTest, RefusedWritesAreLoggedAndChangeNothing) {
+    // The link refuses every write from here on, while the connection is still held.
+    connectionRepo()->state()->target->port().close();
+    click(find(QStringLiteral("networkDevicesTabButton")));
+    ASSERT_TRUE(waitFor([this] { return !panelShown(); }));
+    showMicrophonesTab();
+    ASSERT_TRUE(waitFor([this] { return panelShown(); }));
+    EXPECT_TRUE(loggedStart(presentationLog, QStringLiteral("WARNING MicRegistrationBtnWidget: status check not sent: ")))
+        << presentationLog.lines.join(u'\n').toStdString();
+    EXPECT_EQ(label(), QStringLiteral("Start Registration"));
+
+    click(findVisible(QStringLiteral("registrationButton")));
+    ASSERT_TRUE(waitFor([this] { return loggedStart(presentationLog, QStringLiteral("SEVERE")); }));
+    EXPECT_FALSE(logged(presentationLog, QStringLiteral("INFO Sent command: REGISTER\r")));
+    EXPECT_EQ(linesReceived(QStringLiteral("REGISTER")), 0);
+    EXPECT_EQ(label(), QStringLiteral("Start Registration"));
+}
+
 class MoreInfoTest : public ConnectedPanelTest {
 protected:
     void openMoreInfo() {
