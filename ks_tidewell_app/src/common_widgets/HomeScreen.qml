@@ -45,6 +45,9 @@ Page {
         id: microphonesTab
         Item {
             objectName: "microphonesTab"
+            MicLoaderWidget {
+                anchors.fill: parent
+            }
         }
     }
 }

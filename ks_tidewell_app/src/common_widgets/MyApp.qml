@@ -1,4 +1,5 @@
 import QtQuick
+import Tidewell
 import QtQuick.Controls
 import QtQuick.Controls.Material
 
@@ -17,6 +18,13 @@ ApplicationWindow {
     Material.primary: Material.Blue
     Material.accent: Material.Blue
     font.family: KsTheme.fontFamily
+
+    // Releases a connected microphone before the window closes.
+    ExitHook {
+        id: _listener
+        objectName: "exitHook"
+    }
+    onClosing: close => close.accepted = _listener.mayClose(myApp)
 
     HomeScreen {
         anchors.fill: parent

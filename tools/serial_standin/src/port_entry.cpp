@@ -65,6 +65,17 @@ std::vector<PortEntry> configuredPorts() {
     return ports;
 }
 
+bool listingRefused() {
+    for (const auto &[name, faults] : pairsOf(kFaultsVariable)) {
+        for (const std::string &fault : split(faults, kFaultSeparator)) {
+            if (name == "*" && fault == "refuse-list") {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 std::optional<PortEntry> findPort(const std::string &name) {
     for (PortEntry &port : configuredPorts()) {
         if (port.name == name) {

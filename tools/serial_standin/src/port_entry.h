@@ -19,6 +19,8 @@ struct PortEntry {
 // "name=fault,fault" pairs the same way, with the faults "refuse-open" and "refuse-config".
 // Both are read anew at each call, so a test can change them between steps.
 std::vector<PortEntry> configuredPorts();
+// Whether KS_SERIAL_FAULTS holds "*=refuse-list": the port listing itself then fails.
+bool listingRefused();
 std::optional<PortEntry> findPort(const std::string &name);
 
 } // namespace standin

@@ -78,6 +78,9 @@ STANDIN_EXPORT sp_return sp_list_ports(sp_port ***list_ptr) {
     if (!list_ptr) {
         return failArgument("null result pointer");
     }
+    if (standin::listingRefused()) {
+        return result(standin::fail(EIO, "Port listing refused"));
+    }
     const std::vector<standin::PortEntry> entries = standin::configuredPorts();
     auto **list = static_cast<sp_port **>(std::calloc(entries.size() + 1, sizeof(sp_port *)));
     for (std::size_t i = 0; i < entries.size(); ++i) {

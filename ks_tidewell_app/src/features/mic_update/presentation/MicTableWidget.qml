@@ -1,0 +1,163 @@
+import QtQuick
+import Tidewell
+import QtQuick.Controls
+import QtQuick.Layouts
+
+// The found microphones, one row each in list order: name, model, version, PID over IPEI, and
+// the port with its "Connect" and "Locate" buttons.
+Item {
+    id: table
+    objectName: "micTableWidget"
+
+    required property var rows
+    required property var connectionController
+
+    readonly property var columnWidths: [180, 260, 100, 160, 340]
+
+    MicScreenLog {
+        id: log
+    }
+
+    Column {
+        anchors.fill: parent
+        spacing: 0
+
+        Row {
+            objectName: "micTableHeader"
+            height: 40
+                Repeater {
+                model: ["Name", "Model", "Version", "PID", "Port"]
+                Label {
+                    required property string modelData
+                    required property int index
+                    width: table.columnWidths[index]
+                    height: 40
+                    leftPadding: 8
+                    verticalAlignment: Text.AlignVCenter
+                    text: modelData
+                    font.bold: true
+                }
+            }
+        }
+
+        Flickable {
+            width: parent.width
+            height: parent.height - 40
+            clip: true
+            contentHeight: rowColumn.height
+            boundsBehavior: Flickable.StopAtBounds
+
+            Column {
+                id: rowColumn
+                width: parent.width
+
+                Repeater {
+                    model: table.rows
+
+                    delegate: Rectangle {
+                        id: row
+                        required property var modelData
+                        required property int index
+
+                        objectName: "micTableRow:" + modelData.port
+                        width: rowColumn.width
+                        height: 56
+                        color: index % 2 === 0 ? KsTheme.grey100 : "white"
+
+                        MicLocator {
+                            id: locator
+                            port: row.modelData.port
+                        }
+
+                        Row {
+                            anchors.verticalCenter: parent.verticalCenter
+
+                            Label {
+                                objectName: "nameCell"
+                                width: table.columnWidths[0]
+                                leftPadding: 8
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: row.modelData.name
+                                textFormat: Text.PlainText
+                                elide: Text.ElideRight
+                            }
+                            Label {
+                                objectName: "modelCell"
+                                width: table.columnWidths[1]
+                                leftPadding: 8
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: row.modelData.productName
+                                textFormat: Text.PlainText
+                                elide: Text.ElideRight
+                            }
+                            Label {
+                                objectName: "versionCell"
+                                width: table.columnWidths[2]
+                                leftPadding: 8
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: row.modelData.version
+                                textFormat: Text.PlainText
+                            }
+                            Label {
+                                objectName: "pidCell"
+                                width: table.columnWidths[3]
+                                leftPadding: 8
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: row.modelData.pid + "\n" + row.modelData.ipei
+                                textFormat: Text.PlainText
+                            }
+                            Row {
+                                width: table.columnWidths[4]
+                                spacing: 8
+                                anchors.verticalCenter: parent.verticalCenter
+
+                                Label {
+                                    objectName: "portCell"
+                                    width: 80
+                                    leftPadding: 8
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    text: row.modelData.port
+                                    textFormat: Text.PlainText
+                                    elide: Text.ElideRight
+                                }
+                                MicIconButton {
+                                    objectName: "ConnectBtn"
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    text: "Connect"
+                                    glyph: "\ue157"
+                                    onClicked: {
+                                        log.config("ConnectBtn pressed: " + row.modelData.port)
+                                        table.connectionController.connectScanned(row.modelData.port, row.modelData)
+                                    }
+                                }
+                                Item {
+                                    objectName: "LocateBtn"
+                                    width: 100
+                                    height: 48
+                                    anchors.verticalCenter: parent.verticalCenter
+
+                                    Button {
+                                        objectName: "locateButton"
+                                        anchors.fill: parent
+                                        visible: !locator.busy
+                                        text: "Locate"
+                                        font.capitalization: Font.MixedCase
+                                        onClicked: locator.locate()
+                                    }
+                                    BusyIndicator {
+                                        objectName: "locateBusyIndicator"
+                                        anchors.centerIn: parent
+                                        height: 40
+                                        width: 40
+                                        visible: locator.busy
+                                        running: visible
+                                    }
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,166 @@
+import QtQuick
+import Tidewell
+import QtQuick.Controls
+import QtQuick.Layouts
+
+// The connected microphone's panel, one centred row: picture, the name/version/battery block
+// with its four buttons, the battery legend, and the service console while it is shown. The
+// row holds the keyboard focus (taken again at every rebuild) on which the console chord works.
+FocusScope {
+    id: panel
+    objectName: "micUpdateWidget"
+
+    required property var connectionController
+
+    focus: true
+
+    ConsoleChordModel {
+        id: chord
+        scope: panel
+        onConsoleShownChanged: panel.forceActiveFocus()
+    }
+    MicConnectionModel {
+        id: connection
+        onChanged: panel.forceActiveFocus()
+    }
+    MicPictureModel {
+        id: picture
+    }
+    MicListModel {
+        id: foundList
+    }
+    MicScreenLog {
+        id: log
+    }
+
+    Component.onCompleted: forceActiveFocus()
+
+    RowLayout {
+        anchors.fill: parent
+        spacing: 32
+
+        Item {
+            Layout.fillWidth: !chord.consoleShown
+        }
+
+        Item {
+            objectName: "micPictureSquare"
+            Layout.preferredWidth: 240
+            Layout.preferredHeight: 240
+            Layout.alignment: Qt.AlignVCenter
+
+            Image {
+                objectName: "micPicture"
+                anchors.fill: parent
+                fillMode: Image.PreserveAspectFit
+                source: picture.source
+            }
+        }
+
+        ColumnLayout {
+            objectName: "micInfoBlock"
+            Layout.alignment: Qt.AlignVCenter
+            spacing: 12
+
+            GridLayout {
+                columns: 2
+                columnSpacing: 8
+                rowSpacing: 8
+
+                Label {
+                    text: "Name: "
+                    font.bold: true
+                }
+                MicNameWidget {
+                    shownName: connection.shownName
+                    submitted: function (name) {
+                        connection.reread()
+                        panel.forceActiveFocus()
+                    }
+                    cancelled: function () {
+                        connection.reread()
+                        panel.forceActiveFocus()
+                    }
+                }
+                Label {
+                    text: "Version: "
+                    font.bold: true
+                }
+                MicVersionWidget {
+                    version: connection.version
+                }
+                Label {
+                    text: "Battery: "
+                    font.bold: true
+                }
+                MicBatteryWidget {}
+            }
+
+            RowLayout {
+                spacing: 12
+
+                Button {
+                    objectName: "firmwareUpdateButton"
+                    Layout.preferredWidth: 190
+                    text: "Firmware Update"
+                    font.capitalization: Font.MixedCase
+                    enabled: false
+                }
+                MicInfoBtnWidget {
+                    Layout.preferredWidth: 190
+                }
+            }
+            RowLayout {
+                spacing: 12
+
+                MicRegistrationBtnWidget {
+                    Layout.preferredWidth: 190
+                }
+                MicIconButton {
+                    objectName: "DisconnectBtn"
+                    Layout.preferredWidth: 190
+                    text: "Disconnect"
+                    glyph: "\ue16f"
+                    onClicked: {
+                        log.config("Disconnect button pressed")
+                        foundList.clear()
+                        panel.connectionController.disconnect()
+                    }
+                }
+            }
+        }
+
+        Column {
+            objectName: "batteryLegend"
+            Layout.alignment: Qt.AlignVCenter
+            spacing: 4
+
+            Label {
+                text: "*Battery Conditions:"
+                font.bold: true
+            }
+            Label {
+                objectName: "batteryLegendGood"
+                text: "  GOOD: Microphone may be\n  updated."
+                textFormat: Text.PlainText
+            }
+            Label {
+                objectName: "batteryLegendLow"
+                text: "  LOW/VERY LOW:\n  Microphone\n  must be charged before\n  updating."
+                textFormat: Text.PlainText
+            }
+        }
+
+        // The service console stands here while it is shown.
+        Item {
+            objectName: "micConsoleArea"
+            visible: chord.consoleShown
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+        }
+
+        Item {
+            Layout.fillWidth: !chord.consoleShown
+        }
+    }
+}
