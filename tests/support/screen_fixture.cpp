@@ -6,6 +6,7 @@
 #include "ks_tidewell_app/src/common_widgets/main_window_loader.h"
 #include "ks_tidewell_app/src/features/crash_reporting/application/crash_reporter.h"
 #include "ks_tidewell_app/src/features/database/data/object_box.h"
+#include "ks_tidewell_app/src/features/error_notices/data/app_key_repo.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -18,7 +19,10 @@ namespace testing_support {
 using tidewell::ScreenTimings;
 
 void ScreenTest::SetUpTestSuite() {
-    QQuickStyle::setStyle(QStringLiteral("Material"));
+    // Once per binary: the style is fixed as soon as the first window has loaded.
+    if (QQuickStyle::name() != QStringLiteral("Material")) {
+        QQuickStyle::setStyle(QStringLiteral("Material"));
+    }
     QCoreApplication::setOrganizationName(QStringLiteral("KestrinTest"));
     QCoreApplication::setApplicationName(QStringLiteral("ScreenTest"));
 }
@@ -103,6 +107,14 @@ QQuickItem *ScreenTest::find(const QString &objectName, const QObject *part) con
 
 QQuickItem *ScreenTest::findVisible(const QString &objectName, const QObject *part) const {
     return firstNamed(part != nullptr ? part : static_cast<const QObject *>(window_), objectName, true);
+}
+
+QObject *ScreenTest::findObject(const QString &objectName) const {
+    return window_->findChild<QObject *>(objectName);
+}
+
+tidewell::SnackBarHost &ScreenTest::messageArea() {
+    return *container_.read(tidewell::appKeyRepoProvider)->key()->messageArea();
 }
 
 QPointF ScreenTest::centreOf(const QQuickItem *item) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ks_tidewell_app/src/common_widgets/seams/screen_timings.h"
+#include "ks_tidewell_app/src/features/error_notices/presentation/snack_bar_host.h"
 #include "ks_tidewell_app/src/utils/providers/provider_container.h"
 
 #include "qml_message_guard.h"
@@ -49,6 +50,8 @@ protected:
     // The first item of that objectName in the window, dialogs and popups included; with a part,
     // only inside that part (for repeated rows). Null when there is none.
     QQuickItem *find(const QString &objectName, const QObject *part = nullptr) const;
+    // Any object of that objectName (dialogs and popups are objects, not items); null for none.
+    QObject *findObject(const QString &objectName) const;
     // The same, but only an item that is visible now.
     QQuickItem *findVisible(const QString &objectName, const QObject *part = nullptr) const;
 
@@ -64,6 +67,8 @@ protected:
                  std::chrono::milliseconds timeout = std::chrono::seconds(5)) const;
 
     static QPointF centreOf(const QQuickItem *item);
+    // The window's message area, where every snack bar queues.
+    tidewell::SnackBarHost &messageArea();
 
     QTemporaryDir home_;
     std::unique_ptr<QmlMessageGuard> guard_;

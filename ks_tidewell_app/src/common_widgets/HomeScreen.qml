@@ -35,6 +35,9 @@ Page {
         }
     }
 
+    // Under both tabs.
+    footer: AppInfoBar {}
+
     // Only the shown tab has content: leaving a tab discards what it built.
     Loader {
         objectName: "homeTabView"

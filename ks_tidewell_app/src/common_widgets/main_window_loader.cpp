@@ -8,12 +8,8 @@
 
 #include <QFontDatabase>
 #include <QQmlApplicationEngine>
-#include <QQmlExtensionPlugin>
 #include <QQuickWindow>
 #include <QUrl>
-
-// The module is linked statically; this makes the engine find its plugin.
-Q_IMPORT_QML_PLUGIN(TidewellPlugin)
 
 namespace tidewell {
 

@@ -14,7 +14,8 @@ class ProviderScope : public QObject {
     Q_OBJECT
 
 public:
-    // Replaces the engine's scope, if it had one.
+    // Replaces the engine's scope, if it had one, and lets the engine "import Tidewell". A Qt
+    // Quick Test calls it from qmlEngineAvailable with a container of its own.
     static ProviderScope &install(QQmlEngine &engine, ProviderContainer &container);
     // The scope of the engine that made the object; null for an object no engine made or an
     // engine without a scope.

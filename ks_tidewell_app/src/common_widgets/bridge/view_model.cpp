@@ -22,6 +22,15 @@ void ViewModel::classBegin() {
     watch(*container_);
 }
 
+QString ViewModel::cppClassName() const {
+    // QML makes a subclass per declaration ("CounterModel_QML_12"); the C++ class names the owner.
+    const QMetaObject *meta = metaObject();
+    while (meta->superClass() != nullptr && QByteArray(meta->className()).contains("_QML_")) {
+        meta = meta->superClass();
+    }
+    return QString::fromLatin1(meta->className());
+}
+
 void ViewModel::keep(ks::Subscription subscription) {
     subscriptions_.push_back(std::move(subscription));
 }
@@ -36,7 +45,7 @@ ProviderContainer &ViewModel::container() const {
 void ViewModel::launch(std::function<QCoro::Task<>()> start) const {
     // Inside a coroutine, so a failure while starting is caught like one while running.
     auto run = [](std::function<QCoro::Task<>()> starting) -> QCoro::Task<> { co_await starting(); };
-    const QString owner = QString::fromLatin1(metaObject()->className());
+    const QString owner = cppClassName();
     ks::runDetached(run(std::move(start)), [owner](const QString &errorText) {
         presentationLogger().severe(owner + QStringLiteral(": ") + errorText);
     });

@@ -50,6 +50,8 @@ protected:
     void launch(std::function<QCoro::Task<>()> start) const;
 
 private:
+    QString cppClassName() const;
+
     ProviderContainer *container_ = nullptr;
     std::vector<ks::Subscription> subscriptions_;
 };

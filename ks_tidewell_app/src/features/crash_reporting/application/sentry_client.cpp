@@ -118,6 +118,14 @@ void SentryClient::captureUserFeedback(const SentryUserFeedback &feedback) {
     sender_->send(envelope.serialize(std::chrono::system_clock::now()));
 }
 
+QCoro::Task<> SentryClient::sent() {
+    if (!isEnabled()) {
+        co_return;
+    }
+    // A client closed meanwhile drops its sender, which ends the wait.
+    co_await sender_->sent();
+}
+
 void SentryClient::addBreadcrumb(SentryBreadcrumb breadcrumb) {
     if (!isEnabled() || options_.maxBreadcrumbs == 0) {
         return;

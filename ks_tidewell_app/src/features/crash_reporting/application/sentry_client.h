@@ -11,6 +11,8 @@
 #include "ks_firmware_loader/src/async/subscription.h"
 #include "ks_firmware_loader/src/logging/log_record.h"
 
+#include <QCoro/QCoroTask>
+
 #include <deque>
 #include <memory>
 
@@ -40,6 +42,9 @@ public:
     SentryId captureMessage(const QString &message, SentryLevel level);
     // Feedback for the empty id is dropped: the service could not tie it to anything.
     void captureUserFeedback(const SentryUserFeedback &feedback);
+    // Completes once everything captured before the call has been sent, has failed or was
+    // dropped; at once for a disabled client. Never fails.
+    QCoro::Task<> sent();
     void addBreadcrumb(SentryBreadcrumb breadcrumb);
 
     // The open transaction bound to the scope, or none.

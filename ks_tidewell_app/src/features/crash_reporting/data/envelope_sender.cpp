@@ -49,12 +49,38 @@ EnvelopeSender::~EnvelopeSender() {
         QObject::disconnect(inFlight_, nullptr, nullptr, nullptr);
         inFlight_->abort();
     }
+    for (const SentWait &wait : sentWaits_) {
+        wait.second->complete();
+    }
+}
+
+QCoro::Task<> EnvelopeSender::sent() {
+    if (settled_ >= handedOver_) {
+        co_return;
+    }
+    auto done = std::make_shared<ks::Completer<>>();
+    sentWaits_.emplace_back(handedOver_, done);
+    // Nothing of the sender is touched after this: it may be gone when the wait ends.
+    co_await *done;
+}
+
+void EnvelopeSender::settleOne() {
+    ++settled_;
+    std::erase_if(sentWaits_, [this](const SentWait &wait) {
+        if (wait.first > settled_) {
+            return false;
+        }
+        wait.second->complete();
+        return true;
+    });
 }
 
 void EnvelopeSender::send(QByteArray envelope) {
+    ++handedOver_;
     waiting_.push_back(std::move(envelope));
     while (waiting_.size() > options_.maxWaiting) {
         waiting_.pop_front();
+        settleOne();
         failureWarning_.warn(QStringLiteral("Crash reports dropped: more than %1 waiting to be sent")
                                  .arg(options_.maxWaiting));
     }
@@ -70,6 +96,7 @@ void EnvelopeSender::startNext() {
         } catch (const ks::StateError &error) {
             // Runs inside a network signal too, so nothing may escape.
             failureWarning_.warn(QStringLiteral("Crash report not sent: ") + error.toString());
+            settleOne();
         }
     }
 }
@@ -92,6 +119,7 @@ void EnvelopeSender::onFinished(QNetworkReply *reply) {
     if (!succeeded(reply)) {
         failureWarning_.warn(QStringLiteral("Crash report not sent: ") + failureText(reply, options_.sendTimeout));
     }
+    settleOne();
     startNext();
 }
 

@@ -2,15 +2,21 @@
 
 #include "ks_tidewell_app/src/features/crash_reporting/data/rate_limited_warning.h"
 
+#include "ks_firmware_loader/src/async/completer.h"
 #include "ks_firmware_loader/src/logging/logger.h"
+
+#include <QCoro/QCoroTask>
 
 #include <QByteArray>
 #include <QUrl>
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <memory>
+#include <utility>
+#include <vector>
 
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -39,6 +45,9 @@ public:
     void send(QByteArray envelope);
     // Envelopes waiting or on their way.
     std::size_t unsentCount() const { return waiting_.size() + (inFlight_ != nullptr ? 1 : 0); }
+    // Completes once every envelope handed over before the call has left: sent, failed or
+    // dropped (also when the sender is destroyed first). Never fails.
+    QCoro::Task<> sent();
 
     EnvelopeSender(const EnvelopeSender &) = delete;
     EnvelopeSender &operator=(const EnvelopeSender &) = delete;
@@ -47,12 +56,19 @@ private:
     void startNext();
     void post(const QByteArray &body);
     void onFinished(QNetworkReply *reply);
+    // One more envelope has left; wakes the waits it ends.
+    void settleOne();
+
+    using SentWait = std::pair<std::uint64_t, std::shared_ptr<ks::Completer<>>>;
 
     EnvelopeSenderOptions options_;
     std::unique_ptr<QNetworkAccessManager> manager_;
     std::deque<QByteArray> waiting_;
     QNetworkReply *inFlight_ = nullptr;
     RateLimitedWarning failureWarning_;
+    std::uint64_t handedOver_ = 0;
+    std::uint64_t settled_ = 0;
+    std::vector<SentWait> sentWaits_;
 };
 
 } // namespace tidewell

@@ -4,6 +4,8 @@ namespace tidewell {
 
 SnackBarHost::SnackBarHost(QObject *parent) : QObject(parent) {
     displayTimer_.setSingleShot(true);
+    // A coarse timer may end a snack bar up to 5 % early.
+    displayTimer_.setTimerType(Qt::PreciseTimer);
     connect(&displayTimer_, &QTimer::timeout, this, [this] {
         shown_.reset();
         showNext();
