@@ -1,8 +1,6 @@
 #include "ks_tidewell_app/src/common_widgets/main_window_loader.h"
-#include "ks_tidewell_app/src/features/database/data/object_box.h"
 #include "ks_tidewell_app/src/utils/providers/provider_container.h"
 #include "qml_message_guard.h"
-#include "run_until_done.h"
 
 #include <QColor>
 #include <QFont>
@@ -14,7 +12,6 @@
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
 
@@ -40,11 +37,6 @@ protected:
     static void SetUpTestSuite() { QQuickStyle::setStyle(QStringLiteral("Material")); }
 
     void SetUp() override {
-        // The network tab lists the stored schools.
-        ASSERT_TRUE(documents_.isValid());
-        tidewell::ObjectBoxOptions storeOptions;
-        storeOptions.documentsFolder = documents_.path();
-        tidewell::setObjectbox(testing_support::runUntilDone(tidewell::ObjectBox::create(storeOptions)));
         guard_ = std::make_unique<QmlMessageGuard>();
         engine_ = std::make_unique<QQmlApplicationEngine>();
         // Engine warnings arrive through the signal only, so each is recorded once.
@@ -58,7 +50,6 @@ protected:
 
     void TearDown() override {
         engine_.reset();
-        tidewell::setObjectbox(nullptr);
         EXPECT_TRUE(guard_->messages().isEmpty()) << guard_->messages().join(QLatin1Char('\n')).toStdString();
         guard_.reset();
     }
@@ -84,7 +75,6 @@ protected:
         QTest::mouseClick(window_, Qt::LeftButton, {}, centre.toPoint());
     }
 
-    QTemporaryDir documents_;
     std::unique_ptr<QmlMessageGuard> guard_;
     tidewell::ProviderContainer container_;
     std::unique_ptr<QQmlApplicationEngine> engine_;

@@ -5,7 +5,6 @@
 #include "ks_tidewell_app/src/features/discovery/presentation/discovery_controller.h"
 #include "ks_tidewell_app/src/features/error_notices/data/app_key_repo.h"
 #include "ks_tidewell_app/src/features/error_notices/presentation/snack_bar_host.h"
-#include "ks_tidewell_app/src/features/schools/data/school_repository.h"
 #include "ks_tidewell_app/src/utils/providers/provider_container.h"
 
 #include <algorithm>
@@ -34,25 +33,18 @@ std::shared_ptr<ISentrySpan> currentSpan() {
 DiscoveryActionsModel::DiscoveryActionsModel(QObject *parent)
     : ControllerState(watchedController(discoveryControllerProvider), parent) {}
 
-DiscoveryActionsModel::~DiscoveryActionsModel() = default;
-
 void DiscoveryActionsModel::watch(ProviderContainer &container) {
     ControllerState::watch(container);
     runLoading_ = loading();
     connect(this, &ControllerState::stateChanged, this, &DiscoveryActionsModel::followRun);
-    repository_ = container.read(schoolRepositoryProvider);
-    SchoolsListener listener;
-    listener.onData = [this](const std::vector<SchoolPtr> &schools) {
+    schoolsWatch_.start(container, [this](const std::vector<SchoolPtr> &schools) {
         const bool selected =
             std::any_of(schools.begin(), schools.end(), [](const SchoolPtr &school) { return school->isSelected; });
         if (selected != schoolSelected_) {
             schoolSelected_ = selected;
             emit schoolSelectedChanged();
         }
-    };
-    // The school list shows the store's failures; the flag keeps its last value.
-    listener.onError = [](const std::exception_ptr &) {};
-    schoolsWatch_ = repository_->schoolsStream(std::move(listener));
+    });
 }
 
 void DiscoveryActionsModel::followRun() {

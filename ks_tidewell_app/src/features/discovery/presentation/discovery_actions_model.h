@@ -1,16 +1,11 @@
 #pragma once
 
 #include "ks_tidewell_app/src/common_widgets/bridge/controller_state.h"
-
-#include "ks_firmware_loader/src/async/subscription.h"
+#include "ks_tidewell_app/src/features/discovery/presentation/schools_watch.h"
 
 #include <QtQml/qqmlregistration.h>
 
-#include <memory>
-
 namespace tidewell {
-
-class SchoolRepository;
 
 // The action column: "New Scan" and "Refresh" on DiscoveryController, enabled while a school is
 // selected and no run is loading. A run that ends in error shows its text in one snack bar.
@@ -22,7 +17,6 @@ class DiscoveryActionsModel : public ControllerState {
 
 public:
     explicit DiscoveryActionsModel(QObject *parent = nullptr);
-    ~DiscoveryActionsModel() override;
 
     bool schoolSelected() const { return schoolSelected_; }
 
@@ -43,9 +37,7 @@ private:
 
     bool schoolSelected_ = false;
     bool runLoading_ = false;
-    std::shared_ptr<SchoolRepository> repository_;
-    // Ends before the repository goes.
-    ks::Subscription schoolsWatch_;
+    SchoolsWatch schoolsWatch_;
 };
 
 } // namespace tidewell

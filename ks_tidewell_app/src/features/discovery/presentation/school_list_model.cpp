@@ -3,11 +3,7 @@
 #include "ks_tidewell_app/src/features/discovery/presentation/school_controller.h"
 #include "ks_tidewell_app/src/features/discovery/presentation/school_row_actions.h"
 #include "ks_tidewell_app/src/features/discovery/presentation/school_tapped_provider.h"
-#include "ks_tidewell_app/src/features/schools/data/school_repository.h"
-#include "ks_tidewell_app/src/utils/loggers.h"
 #include "ks_tidewell_app/src/utils/providers/provider_container.h"
-
-#include "ks_firmware_loader/src/async/error_text.h"
 
 #include <QVariantMap>
 
@@ -18,20 +14,12 @@ namespace tidewell {
 SchoolListModel::SchoolListModel(QObject *parent)
     : ControllerState(watchedController(schoolControllerProvider), parent) {}
 
-SchoolListModel::~SchoolListModel() = default;
-
 void SchoolListModel::watch(ProviderContainer &container) {
     ControllerState::watch(container);
-    repository_ = container.read(schoolRepositoryProvider);
-    SchoolsListener listener;
-    listener.onData = [this](const std::vector<SchoolPtr> &schools) {
+    schoolsWatch_.start(container, [this](const std::vector<SchoolPtr> &schools) {
         schools_ = schools;
         emit schoolsChanged();
-    };
-    listener.onError = [](const std::exception_ptr &error) {
-        presentationLogger().warning(QStringLiteral("School list: ") + ks::errorText(error));
-    };
-    schoolsWatch_ = repository_->schoolsStream(std::move(listener));
+    });
 }
 
 QVariantList SchoolListModel::schools() const {

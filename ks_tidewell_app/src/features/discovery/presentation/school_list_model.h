@@ -1,19 +1,15 @@
 #pragma once
 
 #include "ks_tidewell_app/src/common_widgets/bridge/controller_state.h"
+#include "ks_tidewell_app/src/features/discovery/presentation/schools_watch.h"
 #include "ks_tidewell_app/src/features/schools/domain/school.h"
-
-#include "ks_firmware_loader/src/async/subscription.h"
 
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
-#include <memory>
 #include <vector>
 
 namespace tidewell {
-
-class SchoolRepository;
 
 // The school list and its rows' actions. Shows the schools in the order the stream delivers them
 // (none before the first list); its state is SchoolController's, which the rows watch through it.
@@ -26,7 +22,6 @@ class SchoolListModel : public ControllerState {
 
 public:
     explicit SchoolListModel(QObject *parent = nullptr);
-    ~SchoolListModel() override;
 
     QVariantList schools() const;
 
@@ -48,9 +43,7 @@ private:
     void store(SchoolPtr school);
 
     std::vector<SchoolPtr> schools_;
-    std::shared_ptr<SchoolRepository> repository_;
-    // Ends before the repository goes.
-    ks::Subscription schoolsWatch_;
+    SchoolsWatch schoolsWatch_;
 };
 
 } // namespace tidewell
