@@ -13,6 +13,9 @@
 #include <QJsonObject>
 #include <QTest>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -161,6 +164,12 @@ TEST_F(DiscoveryActionsTest, SchoolEditsLeaveTheTabBarActive) {
 }
 
 TEST_F(DiscoveryActionsTest, TheRingShowsProgressAndACancelStopsTheRun) {
+    std::vector<tidewell::DiscoveryProgress> progress;
+    const ks::Subscription watchingProgress = container_.read(tidewell::deviceRepositoryProvider)
+                                                  ->discoveryProgress()
+                                                  .listen([&](const tidewell::DiscoveryProgress &record) {
+                                                      progress.push_back(record);
+                                                  });
     startLongScan();
     ASSERT_TRUE(ringShown());
     ASSERT_TRUE(waitFor([&] { return findVisible(QStringLiteral("cancelScanButton")) != nullptr; }));
@@ -179,6 +188,10 @@ TEST_F(DiscoveryActionsTest, TheRingShowsProgressAndACancelStopsTheRun) {
     ASSERT_TRUE(waitFor([&] { return !ringShown(); }, 30s));
     EXPECT_FALSE(scanRunning());
     EXPECT_TRUE(tabBarActive());
+    // The cancel reached the running sweep: it never reported every address done.
+    EXPECT_TRUE(std::none_of(progress.begin(), progress.end(), [](const tidewell::DiscoveryProgress &record) {
+        return record.total > 0 && record.done == record.total;
+    }));
 }
 
 TEST_F(DiscoveryActionsTest, TheRingIsEmptyUntilTheFirstProgressRecord) {
