@@ -20,6 +20,9 @@ protected:
         watching_ = container_.listen(testControllerProvider, [this] { seen_.push_back(controller()->state().kind()); });
     }
 
+    // The capture lowered the shared logger's level; the other tests of this binary expect its own.
+    ~ActionControllerTest() override { presentation_.logger().setLevel(std::nullopt); }
+
     std::shared_ptr<TestController> controller() { return container_.read(testControllerProvider); }
 
     testing_support::LogCapture presentation_{QStringLiteral("presentation")};
