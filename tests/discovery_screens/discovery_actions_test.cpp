@@ -68,6 +68,8 @@ protected:
 
 TEST_F(DiscoveryActionsTest, WithoutASelectedSchoolBothButtonsAreDisabledAndTheColumnSaysWhy) {
     ASSERT_NE(newScan(), nullptr);
+    EXPECT_EQ(newScan()->width(), 150);
+    EXPECT_EQ(refresh()->width(), 150);
     EXPECT_FALSE(enabled(newScan()));
     EXPECT_FALSE(enabled(refresh()));
     hoverAnew(newScan());

@@ -101,6 +101,7 @@ TEST_F(SchoolFormTest, AnInvalidFieldStopsTheSubmit) {
 }
 
 TEST_F(SchoolFormTest, AValidSubmitAddsTheSchoolAndEmptiesTheForm) {
+    testing_support::LogCapture log(QStringLiteral("presentation"));
     typeInto(QStringLiteral("schoolName"), QStringLiteral("North"));
     typeInto(QStringLiteral("startIp"), QStringLiteral("10.0.0.1"));
     typeInto(QStringLiteral("endIp"), QStringLiteral("10.0.0.1"));
@@ -113,6 +114,8 @@ TEST_F(SchoolFormTest, AValidSubmitAddsTheSchoolAndEmptiesTheForm) {
     EXPECT_FALSE(find(QStringLiteral("selectedCheckBox"), shown)->property("checked").toBool());
     EXPECT_TRUE(formEmpty());
     EXPECT_TRUE(noMessages());
+    EXPECT_TRUE(waitFor([&] { return log.lines.size() == 2; }));
+    EXPECT_EQ(log.lines, (QStringList{QStringLiteral("INFO Add School: North"), QStringLiteral("INFO School Added")}));
 }
 
 TEST_F(SchoolFormTest, ATappedSchoolFillsTheFormAndEditingItAddsASecondSchool) {

@@ -55,6 +55,7 @@ TEST_F(SchoolRowsTest, RowsShowTheSchoolsInStoreOrderWithTheirFlags) {
 }
 
 TEST_F(SchoolRowsTest, TickingAHiddenSchoolShowsItAndUntickingKeepsItShown) {
+    testing_support::LogCapture log(QStringLiteral("presentation"));
     const qint64 north = storeSchool(QStringLiteral("North"), 40, 41, false, false);
     ASSERT_TRUE(waitFor([&] { return hiddenSchools().count(north) == 1; }));
     click(inRow(north, QStringLiteral("selectedCheckBox")));
@@ -69,6 +70,11 @@ TEST_F(SchoolRowsTest, TickingAHiddenSchoolShowsItAndUntickingKeepsItShown) {
     EXPECT_TRUE(eyeOpen(north));
     EXPECT_TRUE(storedVisible(north));
     EXPECT_EQ(hiddenSchools().count(north), 0U);
+    EXPECT_TRUE(waitFor([&] { return log.lines.size() == 4; }));
+    EXPECT_EQ(log.lines, (QStringList{QStringLiteral("INFO Update School: North"),
+                                      QStringLiteral("INFO School Updated - Selected: true"),
+                                      QStringLiteral("INFO Update School: North"),
+                                      QStringLiteral("INFO School Updated - Selected: false")}));
 }
 
 TEST_F(SchoolRowsTest, HidingASchoolDropsExactlyItsDevicesFromTheSelection) {

@@ -38,6 +38,7 @@ Item {
             text: "New Scan"
             key: "new_scan"
             hoverEnabled: true
+            Layout.preferredWidth: 150
             pressAction: column.actionsEnabled ? () => actions.newScan() : null
 
             ToolTip {
@@ -50,6 +51,7 @@ Item {
         ActionsButton {
             text: "Refresh"
             key: "refresh"
+            Layout.preferredWidth: 150
             pressAction: column.actionsEnabled ? () => actions.refresh() : null
         }
     }
