@@ -5,7 +5,7 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 
 // The add form: name, start and end address (3 : 2 : 2) and the add button. Built for the
-// tapped school or empty, and built anew whenever the model changes its identity.
+// tapped school or empty, and built anew whenever the model asks for a new form.
 Item {
     objectName: "schoolAddWidget"
     implicitHeight: formLoader.implicitHeight
@@ -14,7 +14,7 @@ Item {
         id: formModel
     }
 
-    // One form per identity: a new identity drops the old fields with their messages.
+    // A new form drops the old fields with their messages.
     Loader {
         id: formLoader
         width: parent.width

@@ -67,7 +67,9 @@ void DiscoveryActionsModel::showError(const QString &errorText) {
 }
 
 void DiscoveryActionsModel::newScan() {
-    launch([this] { return runThenFinish(controller<DiscoveryController>().scan(), currentSpan()); });
+    // The span open at the press, taken before the scan can add its own.
+    const std::shared_ptr<ISentrySpan> span = currentSpan();
+    launch([this, span] { return runThenFinish(controller<DiscoveryController>().scan(), span); });
 }
 
 void DiscoveryActionsModel::refresh() {

@@ -39,7 +39,6 @@ void SchoolFormModel::rebuild(QString name, QString start, QString end) {
     initialName_ = std::move(name);
     initialStart_ = std::move(start);
     initialEnd_ = std::move(end);
-    ++identity_;
     emit formChanged();
 }
 

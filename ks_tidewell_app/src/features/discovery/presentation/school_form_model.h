@@ -8,12 +8,11 @@
 namespace tidewell {
 
 // The add form: what its fields start with (the tapped school, or nothing), its validators, and
-// the submit that adds a new school. `identity` changes whenever the form must be built anew
-// (a row tapped, a school added), so no message of the old form remains.
+// the submit that adds a new school. formChanged() asks for a new form whenever it must be built
+// anew (a row tapped, a school added), so no message of the old form remains.
 class SchoolFormModel : public ControllerState {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(int identity READ identity NOTIFY formChanged)
     Q_PROPERTY(QString initialName READ initialName NOTIFY formChanged)
     Q_PROPERTY(QString initialStart READ initialStart NOTIFY formChanged)
     Q_PROPERTY(QString initialEnd READ initialEnd NOTIFY formChanged)
@@ -21,7 +20,6 @@ class SchoolFormModel : public ControllerState {
 public:
     explicit SchoolFormModel(QObject *parent = nullptr);
 
-    int identity() const { return identity_; }
     const QString &initialName() const { return initialName_; }
     const QString &initialStart() const { return initialStart_; }
     const QString &initialEnd() const { return initialEnd_; }
@@ -32,7 +30,7 @@ public:
     Q_INVOKABLE QString endMessage(const QString &start, const QString &end) const;
 
     // Adds a new school from the texts when all three are valid (not awaited), then gives the
-    // form a new, empty identity. False, and nothing done, when any field has a message.
+    // form anew, empty. False, and nothing done, when any field has a message.
     Q_INVOKABLE bool submit(const QString &name, const QString &start, const QString &end);
 
 signals:
@@ -44,7 +42,6 @@ protected:
 private:
     void rebuild(QString name, QString start, QString end);
 
-    int identity_ = 0;
     QString initialName_;
     QString initialStart_;
     QString initialEnd_;
