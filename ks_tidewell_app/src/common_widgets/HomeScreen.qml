@@ -1,12 +1,22 @@
 import QtQuick
 import QtQuick.Controls
+import Tidewell
 
 Page {
     objectName: "homeScreen"
 
+    // While a scan or refresh runs, the tabs cannot be switched.
+    readonly property bool busy: discoveryState.loading
+
+    DiscoveryControllerState {
+        id: discoveryState
+    }
+
     header: TabBar {
         id: tabBar
         objectName: "homeTabBar"
+        enabled: !busy
+        opacity: busy ? 0.5 : 1
 
         TabButton {
             objectName: "networkDevicesTabButton"
@@ -37,7 +47,7 @@ Page {
 
     Component {
         id: networkDevicesTab
-        Item {
+        NetworkDevicesWidget {
             objectName: "networkDevicesTab"
         }
     }
