@@ -1,6 +1,6 @@
 #include "ks_tidewell_app/src/features/device_list/domain/device_list_splitter.h"
 
-#include <algorithm>
+#include "ks_tidewell_app/src/features/device_list/domain/device_key_set.h"
 
 namespace tidewell {
 
@@ -19,27 +19,28 @@ bool isHidden(const DeviceDB &device, const DeviceListFilterMap &filter) {
 
 } // namespace
 
-DeviceListSplit DeviceListSplitter::split(const std::vector<DeviceDBPtr> &devices, const DeviceListFilterMap &filter) {
+DeviceListSplit DeviceListSplitter::split(const DeviceListEntries &devices, const DeviceListFilterMap &filter) {
     if (filter.empty()) {
         return {devices, {}};
     }
     DeviceListSplit split;
-    std::vector<DeviceDBPtr> visible;
+    std::vector<const DeviceDBPtr *> visible;
+    visible.reserve(devices.size());
+    // By equality, not identity: a device listed twice stays out of the others when either copy is highlighted.
+    DeviceKeySet highlighted;
     for (const DeviceDBPtr &device : devices) {
         if (isHidden(*device, filter)) {
             continue;
         }
-        visible.push_back(device);
+        visible.push_back(&device);
         if (passesFirmware(*device, filter) && passesConfiguration(*device, filter)) {
             split.highlighted.push_back(device);
+            highlighted.add(*device);
         }
     }
-    // By equality, not identity: a device listed twice stays out of the others when either copy is highlighted.
-    for (const DeviceDBPtr &device : visible) {
-        const bool highlighted = std::any_of(split.highlighted.begin(), split.highlighted.end(),
-                                             [&](const DeviceDBPtr &other) { return *other == *device; });
-        if (!highlighted) {
-            split.others.push_back(device);
+    for (const DeviceDBPtr *device : visible) {
+        if (!highlighted.contains(**device)) {
+            split.others.push_back(*device);
         }
     }
     return split;

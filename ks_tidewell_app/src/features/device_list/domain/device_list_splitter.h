@@ -10,8 +10,8 @@ class DeviceListSplitter {
 public:
     // An empty map gives the whole list as highlighted. Otherwise the devices of hidden schools
     // drop out; the others are highlighted when they pass the firmware and configuration
-    // tests of the filters present.
-    static DeviceListSplit split(const std::vector<DeviceDBPtr> &devices, const DeviceListFilterMap &filter);
+    // tests of the filters present. One pass over the list, then one over the visible devices.
+    static DeviceListSplit split(const DeviceListEntries &devices, const DeviceListFilterMap &filter);
 
 private:
     static bool passesFirmware(const DeviceDB &device, const DeviceListFilterMap &filter);
