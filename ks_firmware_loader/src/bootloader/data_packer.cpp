@@ -9,13 +9,23 @@ DataPacker::DataPacker(quint8 soh, quint8 eot, quint8 dle) : soh_(soh), eot_(eot
 bool DataPacker::isLinkByte(quint8 byte) const { return byte == soh_ || byte == eot_ || byte == dle_; }
 
 QByteArray DataPacker::pack(const DataFrame &frame) const {
+    const char crc[] = {static_cast<char>(frame.crc() & 0xFF), static_cast<char>(frame.crc() >> 8)};
+    const QByteArrayView parts[] = {frame.header(), frame.data(), QByteArrayView(crc, sizeof crc)};
+    qsizetype unframed = 0;
+    for (const QByteArrayView part : parts) {
+        unframed += part.size();
+    }
     QByteArray out;
+    // Room for every byte escaped, so the frame is built without growing.
+    out.reserve(2 + 2 * unframed);
     out.append(static_cast<char>(soh_));
-    for (const char ch : frame.toByteList()) {
-        if (isLinkByte(static_cast<quint8>(ch))) {
-            out.append(static_cast<char>(dle_));
+    for (const QByteArrayView part : parts) {
+        for (const char ch : part) {
+            if (isLinkByte(static_cast<quint8>(ch))) {
+                out.append(static_cast<char>(dle_));
+            }
+            out.append(ch);
         }
-        out.append(ch);
     }
     out.append(static_cast<char>(eot_));
     return out;

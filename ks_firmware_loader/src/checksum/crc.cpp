@@ -10,8 +10,9 @@ void Crc::verify(const QByteArray &bytes, quint16 expected) const {
     }
 }
 
-quint16 Crc16::calculate(const QByteArray &bytes) const {
-    quint16 crc = 0;
+quint16 Crc16::calculate(const QByteArray &bytes) const { return continueOver(0, bytes); }
+
+quint16 Crc16::continueOver(quint16 crc, QByteArrayView bytes) const {
     for (const char ch : bytes) {
         const auto c = static_cast<quint8>(ch);
         quint16 t = table_[((c >> 4) ^ (crc >> 12)) & 0xF];

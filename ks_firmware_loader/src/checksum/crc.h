@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QtGlobal>
 
 #include <array>
@@ -22,6 +23,10 @@ public:
 class Crc16 : public Crc {
 public:
     quint16 calculate(const QByteArray &bytes) const override;
+
+    // Carries a CRC computed over earlier bytes on over the next ones, so a frame's parts need
+    // not be joined first: continueOver(calculate(a), b) equals calculate(a + b).
+    quint16 continueOver(quint16 crc, QByteArrayView bytes) const;
 
 private:
     static constexpr std::array<quint16, 16> table_ = [] {
