@@ -15,19 +15,20 @@ QByteArray DataPacker::pack(const DataFrame &frame) const {
     for (const QByteArrayView part : parts) {
         unframed += part.size();
     }
-    QByteArray out;
-    // Room for every byte escaped, so the frame is built without growing.
-    out.reserve(2 + 2 * unframed);
-    out.append(static_cast<char>(soh_));
+    // Room for every byte escaped, written in place and cut to length once.
+    QByteArray out(2 + 2 * unframed, Qt::Uninitialized);
+    char *next = out.data();
+    *next++ = static_cast<char>(soh_);
     for (const QByteArrayView part : parts) {
         for (const char ch : part) {
             if (isLinkByte(static_cast<quint8>(ch))) {
-                out.append(static_cast<char>(dle_));
+                *next++ = static_cast<char>(dle_);
             }
-            out.append(ch);
+            *next++ = ch;
         }
     }
-    out.append(static_cast<char>(eot_));
+    *next++ = static_cast<char>(eot_);
+    out.truncate(next - out.constData());
     return out;
 }
 

@@ -36,6 +36,18 @@ private:
         }
         return t;
     }();
+    // The same CRC a whole byte at a time: entry b is two four-bit steps of the table above over
+    // b, so each byte costs one look-up instead of two.
+    static constexpr std::array<quint16, 256> byteTable_ = [] {
+        std::array<quint16, 256> t{};
+        for (int b = 0; b < 256; ++b) {
+            quint16 crc = static_cast<quint16>(b << 8);
+            crc = static_cast<quint16>((crc << 4) ^ table_[(crc >> 12) & 0xF]);
+            crc = static_cast<quint16>((crc << 4) ^ table_[(crc >> 12) & 0xF]);
+            t[static_cast<std::size_t>(b)] = crc;
+        }
+        return t;
+    }();
 };
 
 // The two's complement of the byte sum, so that bytes plus checksum add up to 0 mod 256.
