@@ -187,8 +187,8 @@ QCoro::Task<> compareSweeps(const char *setting, tidewell::DeviceRepository &rep
     std::printf("  scanner alone %.1f ms, sweep %.1f ms: ratio %.3f (target <= %.1f)%s\n", median(scannerWall),
                 median(sweepWall), ratio, kRatioTarget, ratio <= kRatioTarget ? "" : "  MISSED");
     const double extraCpu = median(extraCpuMs);
-    std::printf("  CPU the sweep adds per found device: %.3f ms (target <= %.2f ms)%s\n", extraCpu,
-                kExtraCpuTargetMs, extraCpu <= kExtraCpuTargetMs ? "" : "  MISSED");
+    std::printf("  CPU the sweep adds per found device: %.3f ms (target <= %.2f ms)%s\n", extraCpu, kExtraCpuTargetMs,
+                extraCpu <= kExtraCpuTargetMs ? "" : "  MISSED");
     std::printf("  longest event-loop block: sweep %.1f ms (target <= %.0f ms)%s, scanner alone %.1f ms\n", stall,
                 kStallTargetMs, stall <= kStallTargetMs ? "" : "  MISSED",
                 *std::max_element(scannerStall.begin(), scannerStall.end()));

@@ -74,7 +74,8 @@ TEST(DataPackerTest, PacksReadBootInfoWithEscapedCommandByte) {
 // The frame as the link carries it, built the plain way: header and data joined, the CRC over
 // the joined bytes, every byte copied and escaped one by one.
 QByteArray plainlyPacked(quint16 sid, CmdID cmd, const QByteArray &data) {
-    const QByteArray header = QByteArray(1, char(sid & 0xFF)) + QByteArray(1, char(sid >> 8)) + QByteArray(1, char(code(cmd)));
+    const QByteArray header =
+        QByteArray(1, char(sid & 0xFF)) + QByteArray(1, char(sid >> 8)) + QByteArray(1, char(code(cmd)));
     const quint16 crc = Crc16().calculate(header + data);
     const QByteArray unframed = header + data + QByteArray(1, char(crc & 0xFF)) + QByteArray(1, char(crc >> 8));
     QByteArray wire(1, char(DataPacker::kSoh));

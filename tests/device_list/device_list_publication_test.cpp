@@ -16,7 +16,9 @@ using tidewell::DeviceStatus;
 constexpr int kListed = 300;
 
 QString macOf(int index) {
-    return QStringLiteral("00:00:00:00:%1:%2").arg(index / 256, 2, 16, QChar(u'0')).arg(index % 256, 2, 16, QChar(u'0'));
+    return QStringLiteral("00:00:00:00:%1:%2")
+        .arg(index / 256, 2, 16, QChar(u'0'))
+        .arg(index % 256, 2, 16, QChar(u'0'));
 }
 
 class DeviceListPublicationTest : public testing::Test {
@@ -89,7 +91,9 @@ TEST_F(DeviceListPublicationTest, WatchersAreToldWhichRowsEachPublicationChanged
          },
          DeviceListChange{false, {}, {42}, {}}},
         {"devices removed",
-         [](tidewell::DeviceList &l, const std::vector<DeviceDBPtr> &d) { l.removeDevices({d[260], d[5]}); },
+         [](tidewell::DeviceList &l, const std::vector<DeviceDBPtr> &d) {
+             l.removeDevices({d[260], d[5]});
+         },
          DeviceListChange{false, {5, 260}, {}, {}}},
         {"a whole list given", [](tidewell::DeviceList &l, const std::vector<DeviceDBPtr> &d) { l.setState(d); },
          DeviceListChange{true, {}, {}, {}}},

@@ -126,9 +126,7 @@ protected:
     }
 
     tidewell::DeviceRepository &repository() { return *container_->read(tidewell::deviceRepositoryProvider); }
-    const tidewell::DeviceListEntries &listed() {
-        return container_->read(tidewell::deviceListProvider)->state();
-    }
+    const tidewell::DeviceListEntries &listed() { return container_->read(tidewell::deviceListProvider)->state(); }
     std::vector<tidewell::DeviceDBPtr> stored() { return await(store_->deviceBox.getAll()); }
 
     template <typename Devices>

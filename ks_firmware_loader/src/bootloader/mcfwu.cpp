@@ -103,9 +103,8 @@ QCoro::Task<ResponseFrame> MCFWU::transaction(const CmdFrame &frame, std::chrono
         answered.completeError(std::make_exception_ptr(StateError(QStringLiteral("No element"))));
     }
     const PendingScope pending(*this, Pending{frame.cmd(), answered}, timeout);
-    const CancelWatch watch(token_, [answered]() mutable {
-        answered.completeError(std::make_exception_ptr(CancelledException()));
-    });
+    const CancelWatch watch(
+        token_, [answered]() mutable { answered.completeError(std::make_exception_ptr(CancelledException())); });
     socket_.send(packer_.pack(frame));
     co_return co_await answered;
 }

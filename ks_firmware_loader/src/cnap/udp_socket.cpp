@@ -96,9 +96,8 @@ QCoro::Task<> UDPSocketPurse::waitForPort(std::shared_ptr<Waiter> waiter, std::c
     QTimer retryDelay;
     retryDelay.setSingleShot(true);
     QObject::connect(&retryDelay, &QTimer::timeout, [woken]() mutable { woken.complete(); });
-    const CancelWatch watch(token, [woken]() mutable {
-        woken.completeError(std::make_exception_ptr(CancelledException()));
-    });
+    const CancelWatch watch(token,
+                            [woken]() mutable { woken.completeError(std::make_exception_ptr(CancelledException())); });
     retryDelay.start(delay);
     co_await woken;
 }
