@@ -18,6 +18,15 @@ namespace {
 const ks::HttpRequestOptions fast{{300ms, 300ms}, {}};
 const QString accessValue = QStringLiteral("mirtavo");
 
+// Answers whose head is whole but whose body breaks off, or never ends on a connection kept open.
+const std::function<void(sim::HttpFaults &)> kBodiesNotWaitedFor[] = {
+    [](sim::HttpFaults &f) { f.cutBodyAfter = 4; },
+    [](sim::HttpFaults &f) {
+        f.framing = sim::BodyFraming::toClose;
+        f.keepOpenAfterAnswer = true;
+    },
+};
+
 class DeviceHttpMethodsTest : public SimulatedDeviceTest {
 protected:
     QString triggerFailure(ks::HttpRequestOptions options = fast) {
@@ -92,14 +101,7 @@ TEST_F(DeviceHttpMethodsTest, TriggerSucceedsOnlyOnAConfirmedRedirect) {
 
 // The confirmation is in the head; a body that breaks off or never ends is not waited for.
 TEST_F(DeviceHttpMethodsTest, TriggerIsConfirmedByTheHeadWithoutTheBody) {
-    const std::function<void(sim::HttpFaults &)> bodies[] = {
-        [](sim::HttpFaults &f) { f.cutBodyAfter = 4; },
-        [](sim::HttpFaults &f) {
-            f.framing = sim::BodyFraming::toClose;
-            f.keepOpenAfterAnswer = true;
-        },
-    };
-    for (const auto &body : bodies) {
+    for (const auto &body : kBodiesNotWaitedFor) {
         device().setMode(sim::DeviceMode::application);
         device().setHttpFaults({});
         setHttpFaults(body);
@@ -169,14 +171,7 @@ TEST_F(DeviceHttpMethodsTest, OnlineProbeOutlastsARestartThatRefusesConnections)
 
 // The status alone decides: a body that breaks off or never ends is not waited for.
 TEST_F(DeviceHttpMethodsTest, OnlineProbeTakesTheStatusWithoutTheBody) {
-    const std::function<void(sim::HttpFaults &)> bodies[] = {
-        [](sim::HttpFaults &f) { f.cutBodyAfter = 4; },
-        [](sim::HttpFaults &f) {
-            f.framing = sim::BodyFraming::toClose;
-            f.keepOpenAfterAnswer = true;
-        },
-    };
-    for (const auto &body : bodies) {
+    for (const auto &body : kBodiesNotWaitedFor) {
         device().setHttpFaults({});
         setHttpFaults(body);
         bool online = false;
