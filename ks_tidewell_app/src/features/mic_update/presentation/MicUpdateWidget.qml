@@ -12,6 +12,9 @@ FocusScope {
 
     required property var connectionController
 
+    // "Firmware Update" was pressed; the tab owns the dialog.
+    signal updateRequested()
+
     focus: true
 
     ConsoleChordModel {
@@ -99,12 +102,9 @@ FocusScope {
             RowLayout {
                 spacing: 12
 
-                Button {
-                    objectName: "firmwareUpdateButton"
+                MicUpdateBtnWidget {
                     Layout.preferredWidth: 190
-                    text: "Firmware Update"
-                    font.capitalization: Font.MixedCase
-                    enabled: false
+                    onUpdateRequested: panel.updateRequested()
                 }
                 MicInfoBtnWidget {
                     Layout.preferredWidth: 190
