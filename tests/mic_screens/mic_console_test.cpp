@@ -112,6 +112,7 @@ TEST_F(MicConsoleTest, ShowsMarkupLiterally) {
     ASSERT_TRUE(QMetaObject::invokeMethod(field, "getText", Q_RETURN_ARG(QString, shownText), Q_ARG(int, 0),
                                           Q_ARG(int, field->property("length").toInt())));
     EXPECT_TRUE(shownText.contains(QStringLiteral("<b>x</b><img src=\"a.png\">"))) << shownText.toStdString();
+    EXPECT_EQ(field->property("textFormat").toInt(), 0); // TextEdit.PlainText, never guessed
 }
 
 TEST_F(MicConsoleTest, ClosingDropsTheTextAndTheChordBringsAnEmptyConsole) {
