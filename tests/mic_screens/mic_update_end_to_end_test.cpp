@@ -67,6 +67,7 @@ protected:
     }
     void openDialogAndChoose(const QString &archive) {
         click(findVisible(QStringLiteral("firmwareUpdateButton")));
+        ASSERT_TRUE(waitFor([this] { return popupOpen(QStringLiteral("micUpdateDialog")); }));
         ASSERT_TRUE(reaches(QStringLiteral("selectFile")));
         filePicker_->answers.push_back(tidewell::PickedFile{QStringLiteral("pelarine.cua"), archive});
         click(findVisible(QStringLiteral("openFileButton")));
@@ -100,6 +101,7 @@ TEST_F(MicUpdateEndToEndTest, ConnectConsoleTransferResetAndRetry) {
     showConsoleAndAskForTheVersion();
 
     openDialogAndChoose(pelarineArchive());
+    waitForFrames(2);
     EXPECT_TRUE(testing_support::captureWindow(*window_, QStringLiteral("mic-update-warning")));
     const qsizetype beforeTransfer = consoleOutput().size();
     transfer();

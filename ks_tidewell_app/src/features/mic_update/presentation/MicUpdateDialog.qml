@@ -175,7 +175,13 @@ Dialog {
         }
     }
 
-    footer: DialogButtonBox {
+    // "Cancel" first, then the step's own buttons, at the right.
+    footer: RowLayout {
+        spacing: 8
+
+        Item {
+            Layout.fillWidth: true
+        }
         Button {
             objectName: "updateCancelButton"
             text: "Cancel"
@@ -248,6 +254,9 @@ Dialog {
             flat: true
             font.capitalization: Font.MixedCase
             onClicked: model.toResetInstructions()
+        }
+        Item {
+            Layout.preferredWidth: 8
         }
     }
 }
