@@ -1,7 +1,9 @@
 #include "mic_screen_fixture.h"
 
 #include "ks_tidewell_app/src/features/mic_update/presentation/console_state.h"
+#include "ks_tidewell_app/src/features/startup/data/font_license.h"
 
+#include <QFile>
 #include <QFontInfo>
 #include <QQuickItem>
 
@@ -158,6 +160,9 @@ TEST_F(MicConsoleTest, TheOutputIsInTheMonospaceFontAtFourteenPixels) {
     const QFontInfo info(font);
     EXPECT_EQ(info.family(), QStringLiteral("DejaVu Sans Mono"));
     EXPECT_EQ(info.pixelSize(), 14);
+    // Shipped with the program with its licence, not taken from the system.
+    EXPECT_TRUE(QFile::exists(QStringLiteral(":/assets/fonts/DejaVuSansMono/DejaVuSansMono.ttf")));
+    EXPECT_TRUE(QFile::exists(tidewell::kMonospaceFontLicenseAsset));
 }
 
 TEST_F(MicConsoleTest, TheUpdateDialogStandsLeftOfTheConsole) {
