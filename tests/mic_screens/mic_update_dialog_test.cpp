@@ -230,6 +230,13 @@ TEST_F(MicUpdateDialogTest, ANewOpeningStartsAfresh) {
 
 class MicUpdateProgressTest : public MicUpdateDialogTest {
 protected:
+    // The stalled transfer ends with the link, before the holders it works with go.
+    void TearDown() override {
+        microphone.unplug();
+        EXPECT_TRUE(reaches(QStringLiteral("updateFailed"), 10s));
+        MicUpdateDialogTest::TearDown();
+    }
+
     // A transfer that stays at its first step: the microphone goes silent once the file is chosen.
     void startStalledTransfer() {
         tidewell::MicUpdateTimings timings = container_.read(tidewell::micUpdateTimingsProvider)->state();

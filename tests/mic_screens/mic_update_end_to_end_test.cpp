@@ -139,6 +139,9 @@ TEST_F(MicUpdateEndToEndTest, ATransferBesideTheConsole) {
     ASSERT_TRUE(waitFor([this] { return textOf(QStringLiteral("progressPercentText")) == QStringLiteral("42.5%"); }));
     waitForFrames(2);
     EXPECT_TRUE(testing_support::captureWindow(*window_, QStringLiteral("mic-update-console")));
+    // The stalled transfer ends with the link, before the holders it works with go.
+    microphone.unplug();
+    EXPECT_TRUE(reaches(QStringLiteral("updateFailed")));
 }
 
 } // namespace
