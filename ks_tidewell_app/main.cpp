@@ -43,6 +43,7 @@ void failStartUp(const QString &error) {
 int main(int argc, char *argv[]) {
     tidewell::setUpLogging();
     tidewell::registerFontLicense(tidewell::LicenseRegistry::instance());
+    tidewell::registerFontLicense(tidewell::LicenseRegistry::instance(), tidewell::kMonospaceFontLicenseAsset);
     QGuiApplication app(argc, argv);
     nameApplication();
     chooseStyleAndLocale();

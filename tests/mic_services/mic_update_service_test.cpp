@@ -2,6 +2,7 @@
 
 #include "ks_tidewell_app/src/features/mic_update/application/mic_name_service.h"
 #include "ks_tidewell_app/src/features/mic_update/application/mic_update_service.h"
+#include "ks_tidewell_app/src/features/mic_update/application/mic_update_timings_provider.h"
 #include "ks_tidewell_app/src/features/mic_update/data/mic_update_progress_repo.h"
 
 #include "ks_firmware_loader/src/mic/mic_cmd_err.h"
@@ -205,6 +206,25 @@ TEST_F(MicUpdateServiceTest, WithoutAConnectionTransferAndResetFailAtOnce) {
               QStringLiteral("Exception: micUpdateService: transfer: No connection to a microphone"));
     EXPECT_EQ(failureOf(updateService()->reset()),
               QStringLiteral("Exception: micUpdateService: reset: No connection to a microphone"));
+}
+
+TEST_F(MicUpdateServiceTest, TheProvidedServiceWaitsAsLongAsTheTimingsHolderSays) {
+    EXPECT_EQ(container.read(tidewell::micUpdateTimingsProvider)->state().reset.silenceLimit, 20s);
+    container.read(tidewell::micUpdateTimingsProvider)->setState(timings);
+    connect();
+    microphone.console().silent = true;
+    const auto service = container.read(tidewell::micUpdateServiceProvider);
+    auto resetting = service->reset();
+    ASSERT_TRUE(waitUntil([this] { return microphone.receivedLines().contains(QStringLiteral("mcu reset")); }));
+    microphone.sendRaw("Resetting MCU...\r\n");
+    // Far shorter than the default silence limit, far longer than the held one.
+    std::exception_ptr failure;
+    try {
+        runUntilDone(std::move(resetting), 5s);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    EXPECT_EQ(ks::errorText(failure), QStringLiteral("Target reset timed out"));
 }
 
 TEST(MicResetTimingsTest, TheResetWaitsTwentySecondsOfSilenceAndTenSecondsAfterTheStackIsUp) {

@@ -1,5 +1,6 @@
 #include "ks_tidewell_app/src/features/mic_update/application/mic_update_service.h"
 
+#include "ks_tidewell_app/src/features/mic_update/application/mic_update_timings_provider.h"
 #include "ks_tidewell_app/src/features/mic_update/data/mic_connection_repo.h"
 #include "ks_tidewell_app/src/features/mic_update/data/mic_update_progress_repo.h"
 #include "ks_tidewell_app/src/utils/logger_providers.h"
@@ -55,6 +56,9 @@ ks::Logger &MicUpdateService::logger() const { return *container_.read(applicati
 
 const Provider<MicUpdateService> micUpdateServiceProvider{
     QStringLiteral("micUpdateServiceProvider"), ProviderLifetime::releasedWhenUnwatched,
-    [](ProviderRef &ref) { return std::make_shared<MicUpdateService>(ref.container()); }};
+    [](ProviderRef &ref) {
+        const MicUpdateTimings timings = ref.container().read(micUpdateTimingsProvider)->state();
+        return std::make_shared<MicUpdateService>(ref.container(), timings);
+    }};
 
 } // namespace tidewell

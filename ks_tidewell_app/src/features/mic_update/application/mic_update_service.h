@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ks_tidewell_app/src/features/mic_update/application/mic_reset_watch.h"
+#include "ks_tidewell_app/src/features/mic_update/application/mic_update_timings.h"
 #include "ks_tidewell_app/src/utils/providers/provider.h"
 
 #include "ks_firmware_loader/src/mic/mic_loader.h"
@@ -13,11 +13,6 @@
 namespace tidewell {
 
 class ProviderContainer;
-
-struct MicUpdateTimings {
-    ks::MicLoaderTimings loader;
-    MicResetTimings reset;
-};
 
 // Sends a firmware archive to the connected microphone, and resets it into the new firmware.
 class MicUpdateService : public std::enable_shared_from_this<MicUpdateService> {
@@ -40,7 +35,8 @@ private:
     MicUpdateTimings timings_;
 };
 
-// Made anew when first read; released when nothing holds it.
+// Made anew when first read, with the timings micUpdateTimingsProvider holds then; released when
+// nothing holds it.
 extern const Provider<MicUpdateService> micUpdateServiceProvider;
 
 } // namespace tidewell

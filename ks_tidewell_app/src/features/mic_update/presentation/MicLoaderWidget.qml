@@ -16,6 +16,19 @@ Item {
         id: connection
     }
 
+    // The update dialog belongs to the tab, not the panel, which a reconnect replaces under it.
+    // Each opening makes a new one, so it starts at its first step with an idle controller.
+    function openUpdateDialog() {
+        const dialog = updateDialog.createObject(micLoader)
+        dialog.closed.connect(dialog.destroy)
+        dialog.open()
+    }
+
+    Component {
+        id: updateDialog
+        MicUpdateDialog {}
+    }
+
     ColumnLayout {
         anchors.fill: parent
         anchors.margins: 16
@@ -57,6 +70,7 @@ Item {
         id: connectedPanel
         MicUpdateWidget {
             connectionController: connectionControllerState
+            onUpdateRequested: micLoader.openUpdateDialog()
         }
     }
     Component {

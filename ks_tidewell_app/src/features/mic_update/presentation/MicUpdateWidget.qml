@@ -12,6 +12,9 @@ FocusScope {
 
     required property var connectionController
 
+    // "Firmware Update" was pressed; the tab owns the dialog.
+    signal updateRequested()
+
     focus: true
 
     ConsoleChordModel {
@@ -37,7 +40,8 @@ FocusScope {
 
     RowLayout {
         anchors.fill: parent
-        spacing: 32
+        // Tighter while the console needs the room.
+        spacing: chord.consoleShown ? 16 : 32
 
         Item {
             Layout.fillWidth: !chord.consoleShown
@@ -99,12 +103,9 @@ FocusScope {
             RowLayout {
                 spacing: 12
 
-                Button {
-                    objectName: "firmwareUpdateButton"
+                MicUpdateBtnWidget {
                     Layout.preferredWidth: 190
-                    text: "Firmware Update"
-                    font.capitalization: Font.MixedCase
-                    enabled: false
+                    onUpdateRequested: panel.updateRequested()
                 }
                 MicInfoBtnWidget {
                     Layout.preferredWidth: 190
@@ -151,12 +152,15 @@ FocusScope {
             }
         }
 
-        // The service console stands here while it is shown.
-        Item {
+        // The service console stands here while it is shown; hiding it ends its state.
+        Loader {
             objectName: "micConsoleArea"
             visible: chord.consoleShown
-            Layout.fillWidth: true
-            Layout.fillHeight: true
+            active: chord.consoleShown
+            Layout.alignment: Qt.AlignVCenter
+            Layout.preferredWidth: 340
+            Layout.preferredHeight: 520
+            sourceComponent: MicConsoleWidget {}
         }
 
         Item {

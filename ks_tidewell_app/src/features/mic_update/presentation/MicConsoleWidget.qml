@@ -1,0 +1,137 @@
+import QtQuick
+import Tidewell
+import QtQuick.Controls
+import QtQuick.Layouts
+
+// The service console: a warning with a close cross, the microphone's output as plain text in
+// a monospace font, and a command line. Its state lives exactly as long as it is shown.
+Item {
+    id: consoleWidget
+    objectName: "micConsoleWidget"
+
+    implicitWidth: 340
+    implicitHeight: 520
+
+    MicConsoleModel {
+        id: consoleModel
+        objectName: "micConsoleModel"
+        onAboutToAppend: consoleWidget.followOutput = output.atEnd()
+        onOutputChanged: {
+            if (consoleWidget.followOutput)
+                consoleWidget.scrollPending = true
+        }
+    }
+    MicScreenLog {
+        id: log
+    }
+
+    property bool followOutput: true
+    property bool scrollPending: false
+
+    function send(text) {
+        if (consoleModel.sendDbgCmd(text))
+            input.text = ""
+        input.forceActiveFocus()
+    }
+
+    // The output has its new height once it is drawn: jump to its end then, without animation.
+    Connections {
+        target: consoleWidget.Window.window
+        enabled: consoleWidget.scrollPending
+        function onFrameSwapped() {
+            consoleWidget.scrollPending = false
+            output.toEnd()
+        }
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 8
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 4
+
+            Label {
+                objectName: "consoleWarningText"
+                Layout.fillWidth: true
+                Layout.alignment: Qt.AlignBottom
+                color: KsTheme.red
+                font.bold: true
+                wrapMode: Text.Wrap
+                text: "OBS!: The primary purpose of this console is to assist Dorvane/Kestrin-trained technicians in debugging the Zestra! and Kolpa! microphones. It is strongly recommended to use this console only under the direction of Dorvane/Kestrin."
+            }
+            MicGlyphButton {
+                objectName: "consoleCloseButton"
+                Layout.alignment: Qt.AlignBottom
+                glyph: "\ue5cd"
+                tip: "Close console"
+                onClicked: {
+                    log.config("Console close button pressed")
+                    consoleModel.close()
+                }
+            }
+        }
+
+        Rectangle {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            border.color: KsTheme.grey
+            border.width: 1
+            color: "white"
+
+            ScrollView {
+                id: output
+                objectName: "consoleScroll"
+                anchors.fill: parent
+                anchors.margins: 1
+                ScrollBar.vertical.policy: ScrollBar.AlwaysOn
+
+                function atEnd() {
+                    const flick = output.contentItem
+                    return flick.contentY + flick.height >= flick.contentHeight - 1
+                }
+                function toEnd() {
+                    const flick = output.contentItem
+                    flick.contentY = Math.max(0, flick.contentHeight - flick.height)
+                }
+
+                TextArea {
+                    objectName: "consoleOutput"
+                    readOnly: true
+                    selectByMouse: true
+                    textFormat: TextEdit.PlainText
+                    wrapMode: TextEdit.WrapAnywhere
+                    font.family: "DejaVu Sans Mono"
+                    font.pixelSize: 14
+                    text: consoleModel.output
+                    background: null
+                }
+            }
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 8
+
+            UserEntryWidget {
+                id: input
+                objectName: "consoleInput"
+                Layout.fillWidth: true
+                submitAction: function (text) {
+                    log.config("Console cmd submitted by keypress (enter)")
+                    consoleWidget.send(text)
+                }
+            }
+            Button {
+                objectName: "consoleSendButton"
+                text: "Send"
+                font.capitalization: Font.MixedCase
+                onClicked: {
+                    log.config("Console cmd submitted by button")
+                    consoleWidget.send(input.text)
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,141 @@
+#include "ks_tidewell_app/src/features/mic_update/presentation/mic_update_dialog_model.h"
+
+#include "ks_tidewell_app/src/common_widgets/seams/file_picker.h"
+#include "ks_tidewell_app/src/features/device_list/data/product_map_repo.h"
+#include "ks_tidewell_app/src/features/mic_update/application/mic_error_notice.h"
+#include "ks_tidewell_app/src/features/mic_update/data/mic_connection_repo.h"
+#include "ks_tidewell_app/src/features/mic_update/presentation/mic_connection_controller.h"
+#include "ks_tidewell_app/src/features/mic_update/presentation/mic_firmware_choice.h"
+#include "ks_tidewell_app/src/utils/loggers.h"
+
+#include "ks_firmware_loader/src/async/detached_task.h"
+#include "ks_firmware_loader/src/async/error_text.h"
+#include "ks_firmware_loader/src/async/exceptions.h"
+
+#include <QPointer>
+
+namespace tidewell {
+
+namespace {
+
+// What the user reads of a refused file: an Exception's message without its type.
+QString messageOf(const std::exception_ptr &error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const ks::Exception &exception) {
+        return exception.message();
+    } catch (...) {
+        return ks::errorText(error);
+    }
+}
+
+} // namespace
+
+void MicUpdateDialogModel::watch(ProviderContainer &container) {
+    ControllerState::watch(container);
+    launch([this] { return checkFileExists(); });
+}
+
+QCoro::Task<> MicUpdateDialogModel::checkFileExists() {
+    const QPointer<MicUpdateDialogModel> self(this);
+    const std::shared_ptr<MicUpdateController> held = container().read(micUpdateControllerProvider);
+    bool exists = false;
+    try {
+        exists = co_await held->checkFileExists();
+    } catch (...) {
+        // The ring stays; only "Cancel" leads on.
+        presentationLogger().warning(QStringLiteral("MicUpdateDialog: file check: ") +
+                                     ks::errorText(std::current_exception()));
+        co_return;
+    }
+    if (self && state_ == MicUpdateState::none) {
+        setState(exists ? MicUpdateState::fileExists : MicUpdateState::selectFile);
+    }
+}
+
+void MicUpdateDialogModel::toTransferWarning() {
+    if (chosenPath_) {
+        setState(MicUpdateState::fileSelected);
+    }
+}
+
+void MicUpdateDialogModel::chooseFile() {
+    launch([this] { return pickAndCheck(); });
+}
+
+QCoro::Task<> MicUpdateDialogModel::pickAndCheck() {
+    const QPointer<MicUpdateDialogModel> self(this);
+    ProviderContainer &holders = container();
+    const std::shared_ptr<FilePicker> picker = holders.read(filePickerProvider)->state();
+    const std::optional<PickedFile> picked = co_await picker->pick(FileTypeGroup{QStringLiteral("Firmware"), QStringLiteral("cua")});
+    if (!picked || !self) {
+        co_return;
+    }
+    const std::shared_ptr<MicConnection> connection = holders.read(micConnectionRepoProvider)->state();
+    const QString model = connection ? connection->info.model.value_or(QString()) : QString();
+    const std::shared_ptr<const ProductMapRepo> map = holders.read(productMapRepoProvider);
+    std::exception_ptr refusal;
+    QString path;
+    try {
+        path = co_await compatibleFirmwarePath(picked->path, model, map);
+    } catch (...) {
+        refusal = std::current_exception();
+    }
+    if (refusal) {
+        showMicErrorNotice(holders, messageOf(refusal));
+        co_return;
+    }
+    if (self) {
+        chosenPath_ = path;
+        emit chosenPathChanged();
+    }
+}
+
+void MicUpdateDialogModel::transfer() {
+    presentationLogger().config(QStringLiteral("Update dialog proceed button (transfer) pressed"));
+    if (!chosenPath_) {
+        presentationLogger().severe(QStringLiteral("No file selected for transfer (should not get here)"));
+        return;
+    }
+    launch([this, path = *chosenPath_] { return runTransfer(path); });
+}
+
+QCoro::Task<> MicUpdateDialogModel::runTransfer(QString path) {
+    const QPointer<MicUpdateDialogModel> self(this);
+    setState(MicUpdateState::transferring);
+    MicUpdateController &updater = controller<MicUpdateController>();
+    co_await updater.transfer(path);
+    if (self) {
+        setState(hasError() ? MicUpdateState::updateFailed : MicUpdateState::hasTransferred);
+    }
+}
+
+void MicUpdateDialogModel::reset() {
+    presentationLogger().config(QStringLiteral("Update dialog proceed button (reset) pressed"));
+    launch([this] { return runReset(); });
+}
+
+QCoro::Task<> MicUpdateDialogModel::runReset() {
+    const QPointer<MicUpdateDialogModel> self(this);
+    ProviderContainer &holders = container();
+    setState(MicUpdateState::resetting);
+    MicUpdateController &updater = controller<MicUpdateController>();
+    co_await updater.reset();
+    if (self) {
+        setState(hasError() ? MicUpdateState::updateFailed : MicUpdateState::updateDone);
+    }
+    // The tab shows the reconnect under the dialog, and then the new version.
+    const std::shared_ptr<MicConnectionController> connections = holders.read(micConnectionControllerProvider);
+    ks::runDetached(connections->reconnect(), [](const QString &errorText) {
+        presentationLogger().severe(QStringLiteral("MicUpdateDialog: reconnect: ") + errorText);
+    });
+}
+
+void MicUpdateDialogModel::setState(MicUpdateState state) {
+    if (state != state_) {
+        state_ = state;
+        emit updateStateChanged();
+    }
+}
+
+} // namespace tidewell

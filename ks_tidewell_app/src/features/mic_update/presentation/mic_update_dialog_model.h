@@ -1,0 +1,63 @@
+#pragma once
+
+#include "ks_tidewell_app/src/common_widgets/bridge/controller_state.h"
+#include "ks_tidewell_app/src/features/mic_update/presentation/mic_update_controller.h"
+#include "ks_tidewell_app/src/features/mic_update/presentation/mic_update_state.h"
+
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+#include <optional>
+
+namespace tidewell {
+
+// The update dialog's steps, its chosen firmware file and its controller, which it watches so
+// each opening gets an idle one (busy while loading). When made it asks once whether a firmware
+// file already waits on the microphone; everything, the pending answer included, ends with it.
+class MicUpdateDialogModel : public ControllerState {
+    Q_OBJECT
+    QML_ELEMENT
+    // The step's name: "none", "fileExists", ...
+    Q_PROPERTY(QString updateState READ updateState NOTIFY updateStateChanged)
+    // Empty while none is chosen.
+    Q_PROPERTY(QString chosenPath READ chosenPath NOTIFY chosenPathChanged)
+
+public:
+    explicit MicUpdateDialogModel(QObject *parent = nullptr)
+        : ControllerState(watchedController(micUpdateControllerProvider), parent) {}
+
+    QString updateState() const { return ks::enumName(state_); }
+    QString chosenPath() const { return chosenPath_.value_or(QString()); }
+
+    // "Use Existing" and "Retry update (hold mute)".
+    Q_INVOKABLE void toResetInstructions() { setState(MicUpdateState::hasTransferred); }
+    // "Transfer New".
+    Q_INVOKABLE void toFileChoice() { setState(MicUpdateState::selectFile); }
+    // "Next".
+    Q_INVOKABLE void toTransferWarning();
+    // "Open": the file choice; a refused file keeps the earlier choice and shows why.
+    Q_INVOKABLE void chooseFile();
+    // "Transfer".
+    Q_INVOKABLE void transfer();
+    // "Proceed": resets the microphone, then reconnects to it whatever the outcome.
+    Q_INVOKABLE void reset();
+
+signals:
+    void updateStateChanged();
+    void chosenPathChanged();
+
+protected:
+    void watch(ProviderContainer &container) override;
+
+private:
+    QCoro::Task<> checkFileExists();
+    QCoro::Task<> pickAndCheck();
+    QCoro::Task<> runTransfer(QString path);
+    QCoro::Task<> runReset();
+    void setState(MicUpdateState state);
+
+    MicUpdateState state_ = MicUpdateState::none;
+    std::optional<QString> chosenPath_;
+};
+
+} // namespace tidewell

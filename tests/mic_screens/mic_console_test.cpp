@@ -1,0 +1,181 @@
+#include "mic_screen_fixture.h"
+
+#include "ks_tidewell_app/src/features/mic_update/presentation/console_state.h"
+#include "ks_tidewell_app/src/features/startup/data/font_license.h"
+
+#include <QFile>
+#include <QFontInfo>
+#include <QQuickItem>
+
+namespace mic_screens_test {
+namespace {
+
+class MicConsoleTest : public MicScreenTest {
+protected:
+    void SetUp() override {
+        MicScreenTest::SetUp();
+        microphone.console().wholeReplyChunks = true;
+        showMicrophonesTab();
+        connectByService();
+        // The panel's status check is answered before the console starts listening.
+        ASSERT_TRUE(waitFor([this] {
+            return microphone.receivedLines().contains(QStringLiteral("STATUS")) && microphone.output().idle();
+        }));
+        showConsole();
+    }
+
+    void showConsole() {
+        container_.read(tidewell::consoleStateProvider)->setState(true);
+        ASSERT_TRUE(waitFor([this] { return shown(QStringLiteral("consoleOutput")); }));
+    }
+    // What the console holds; the text field shows line ends in its own form.
+    QString output() const { return findObject(QStringLiteral("micConsoleModel"))->property("output").toString(); }
+    QQuickItem *flick() const { return findVisible(QStringLiteral("consoleScroll"))->property("contentItem").value<QQuickItem *>(); }
+    double contentY() const { return flick()->property("contentY").toDouble(); }
+    double endY() const {
+        return std::max(0.0, flick()->property("contentHeight").toDouble() - flick()->height());
+    }
+    // Sends the text from the microphone and waits until the console shows it.
+    void receive(const QByteArray &text) {
+        microphone.sendRaw(text);
+        ASSERT_TRUE(waitFor([&] { return output().endsWith(QString::fromLatin1(text)); }))
+            << output().right(200).toStdString();
+    }
+    void typeCommand(const QString &text) {
+        QQuickItem *input = findVisible(QStringLiteral("consoleInput"));
+        click(input);
+        input->setProperty("text", text);
+    }
+    QString inputText() const { return textOf(QStringLiteral("consoleInput")); }
+};
+
+TEST_F(MicConsoleTest, KeepsTheLastTenThousandCharactersNewestAtTheEnd) {
+    receive(QByteArray(10'000, 'a'));
+    receive(QByteArray(100, 'b'));
+    const QString shown = output();
+    EXPECT_EQ(shown.size(), 10'000);
+    EXPECT_TRUE(shown.endsWith(QString(100, u'b')));
+    EXPECT_TRUE(shown.startsWith(QString(9'900, u'a')));
+}
+
+TEST_F(MicConsoleTest, FollowsNewTextAtTheEndAndStaysWhenScrolledUp) {
+    QByteArray lines;
+    for (int i = 0; i < 80; ++i) {
+        lines += "line " + QByteArray::number(i) + "\r\n";
+    }
+    receive(lines);
+    ASSERT_TRUE(waitFor([this] { return endY() > 0 && contentY() == endY(); }));
+
+    flick()->setProperty("contentY", 0.0);
+    receive("more\r\n");
+    waitForFrames(2);
+    EXPECT_EQ(contentY(), 0.0);
+
+    flick()->setProperty("contentY", endY());
+    receive("again\r\n");
+    EXPECT_TRUE(waitFor([this] { return contentY() == endY() && output().endsWith(QStringLiteral("again\r\n")); }));
+}
+
+TEST_F(MicConsoleTest, EnterOnAnEmptyInputSendsACarriageReturnAlone) {
+    // A line begun on the link: only a bare carriage return ends it as it is.
+    connectionRepo()->state()->target->port().write("ve");
+    typeCommand(QString());
+    pressKey(Qt::Key_Return);
+    EXPECT_TRUE(waitFor([this] { return microphone.receivedLines().contains(QStringLiteral("ve")); }));
+    EXPECT_TRUE(logged(presentationLog, QStringLiteral("CONFIG Console cmd submitted by keypress (enter)")));
+}
+
+TEST_F(MicConsoleTest, SendKeepsTheBlanksAndClearsAndFocusesTheInput) {
+    typeCommand(QStringLiteral("  ver  "));
+    click(findVisible(QStringLiteral("consoleSendButton")));
+    EXPECT_TRUE(waitFor([this] { return microphone.receivedLines().contains(QStringLiteral("  ver  ")); }));
+    EXPECT_EQ(inputText(), QString());
+    EXPECT_TRUE(findVisible(QStringLiteral("consoleInput"))->hasActiveFocus());
+    EXPECT_TRUE(logged(presentationLog, QStringLiteral("CONFIG Console cmd submitted by button")));
+}
+
+TEST_F(MicConsoleTest, TextOutsideLatin1IsNotSentAndStaysInTheInput) {
+    // A line begun on the link: anything the refused text sent would end or change it.
+    connectionRepo()->state()->target->port().write("ve");
+    typeCommand(QStringLiteral("\u010d"));
+    click(findVisible(QStringLiteral("consoleSendButton")));
+    ASSERT_TRUE(waitFor([this] { return loggedStart(presentationLog, QStringLiteral("WARNING MicConsoleWidget: command not sent")); }));
+    EXPECT_EQ(inputText(), QStringLiteral("\u010d"));
+    typeCommand(QStringLiteral("r"));
+    click(findVisible(QStringLiteral("consoleSendButton")));
+    ASSERT_TRUE(waitFor([this] { return microphone.receivedLines().last() == QStringLiteral("ver"); }));
+    EXPECT_FALSE(microphone.receivedLines().contains(QStringLiteral("ve")));
+}
+
+TEST_F(MicConsoleTest, ShowsMarkupLiterally) {
+    receive("<b>x</b><img src=\"a.png\">");
+    QQuickItem *field = findVisible(QStringLiteral("consoleOutput"));
+    QString shownText;
+    ASSERT_TRUE(QMetaObject::invokeMethod(field, "getText", Q_RETURN_ARG(QString, shownText), Q_ARG(int, 0),
+                                          Q_ARG(int, field->property("length").toInt())));
+    EXPECT_TRUE(shownText.contains(QStringLiteral("<b>x</b><img src=\"a.png\">"))) << shownText.toStdString();
+    EXPECT_EQ(field->property("textFormat").toInt(), 0); // TextEdit.PlainText, never guessed
+}
+
+TEST_F(MicConsoleTest, ClosingDropsTheTextAndTheChordBringsAnEmptyConsole) {
+    receive("hello\r\n");
+    click(findVisible(QStringLiteral("consoleCloseButton")));
+    ASSERT_TRUE(waitFor([this] { return !shown(QStringLiteral("consoleOutput")); }));
+    EXPECT_FALSE(container_.read(tidewell::consoleStateProvider)->state());
+    EXPECT_TRUE(logged(presentationLog, QStringLiteral("CONFIG Console close button pressed")));
+    findVisible(QStringLiteral("micUpdateWidget"))->forceActiveFocus();
+    pressKey(Qt::Key_K, Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    ASSERT_TRUE(waitFor([this] { return shown(QStringLiteral("consoleOutput")); }));
+    EXPECT_EQ(output(), QString());
+}
+
+TEST_F(MicConsoleTest, EveryChunkShowsOnceHoweverOftenThePanelRedraws) {
+    window_->resize(1100, 760);
+    waitForFrames(1);
+    replaceInfo([](tidewell::MicInfo &info) { info.version = QStringLiteral("v9.99"); });
+    ASSERT_TRUE(waitFor([this] { return textOf(QStringLiteral("micVersionWidget")) == QStringLiteral("v9.99"); }));
+    click(findVisible(QStringLiteral("firmwareUpdateButton")));
+    ASSERT_TRUE(waitFor([this] { return popupOpen(QStringLiteral("micUpdateDialog")); }));
+    ASSERT_TRUE(waitFor([this] { return enabled(QStringLiteral("updateCancelButton")) && findVisible(QStringLiteral("selectFileText")) != nullptr; }));
+    click(findVisible(QStringLiteral("updateCancelButton")));
+    ASSERT_TRUE(waitFor([this] { return !popupOpen(QStringLiteral("micUpdateDialog")); }));
+    window_->resize(1280, 800);
+    receive("chunk-1\r\n");
+    receive("chunk-2\r\n");
+    EXPECT_EQ(output().count(QStringLiteral("chunk-1")), 1);
+    EXPECT_EQ(output().count(QStringLiteral("chunk-2")), 1);
+}
+
+TEST_F(MicConsoleTest, ARefusedWriteKeepsTheInputAndIsSevere) {
+    typeCommand(QStringLiteral("ver"));
+    // The port closes under the console while the record stays.
+    connectionRepo()->state()->target->port().close();
+    click(findVisible(QStringLiteral("consoleSendButton")));
+    ASSERT_TRUE(waitFor([this] { return loggedStart(presentationLog, QStringLiteral("SEVERE MicConsoleModel: ")); }));
+    EXPECT_EQ(inputText(), QStringLiteral("ver"));
+}
+
+TEST_F(MicConsoleTest, TheOutputIsInTheMonospaceFontAtFourteenPixels) {
+    const QFont font = findVisible(QStringLiteral("consoleOutput"))->property("font").value<QFont>();
+    const QFontInfo info(font);
+    EXPECT_EQ(info.family(), QStringLiteral("DejaVu Sans Mono"));
+    EXPECT_EQ(info.pixelSize(), 14);
+    // Shipped with the program with its licence, not taken from the system.
+    EXPECT_TRUE(QFile::exists(QStringLiteral(":/assets/fonts/DejaVuSansMono/DejaVuSansMono.ttf")));
+    EXPECT_TRUE(QFile::exists(tidewell::kMonospaceFontLicenseAsset));
+}
+
+TEST_F(MicConsoleTest, TheUpdateDialogStandsLeftOfTheConsole) {
+    click(findVisible(QStringLiteral("firmwareUpdateButton")));
+    ASSERT_TRUE(waitFor([this] { return popupOpen(QStringLiteral("micUpdateDialog")); }));
+    const QQuickItem *dialog = window_->findChild<QObject *>(QStringLiteral("micUpdateDialog"))->property("contentItem").value<QQuickItem *>();
+    const QQuickItem *console = findVisible(QStringLiteral("micConsoleWidget"));
+    ASSERT_NE(console, nullptr);
+    ASSERT_TRUE(waitFor([&] { return dialog->mapToScene(QPointF(dialog->width(), 0)).x() <= console->mapToScene(QPointF(0, 0)).x(); }));
+    EXPECT_TRUE(console->isVisible());
+    EXPECT_LE(console->mapToScene(QPointF(console->width(), console->height())).x(), window_->width());
+    EXPECT_LE(console->mapToScene(QPointF(console->width(), console->height())).y(), window_->height());
+}
+
+} // namespace
+} // namespace mic_screens_test
