@@ -98,7 +98,7 @@ void DeviceList::setUpdateState(const QHostAddress &address, const ks::UpdateSta
 }
 
 DeviceDBPtr DeviceList::entryOf(const DeviceDB &record) const {
-    const std::vector<DeviceDBPtr> &list = state();
+    const DeviceListEntries &list = state();
     const auto found =
         std::find_if(list.begin(), list.end(), [&](const DeviceDBPtr &d) { return sameMerged(*d, record); });
     return found == list.end() ? nullptr : *found;
