@@ -36,11 +36,12 @@ protected:
         ScreenTest::SetUp();
     }
 
-    qint64 storeSchool(const QString &name) {
+    qint64 storeSchool(const QString &name, const QHostAddress &start = QHostAddress(QStringLiteral("10.0.0.1")),
+                       const QHostAddress &end = QHostAddress(QStringLiteral("10.0.0.250"))) {
         auto school = std::make_shared<tidewell::SchoolDB>();
         school->name = name;
-        school->startIP = tidewell::InternetAddressExtension::toInt(QHostAddress(QStringLiteral("10.0.0.1")));
-        school->endIP = tidewell::InternetAddressExtension::toInt(QHostAddress(QStringLiteral("10.0.0.250")));
+        school->startIP = tidewell::InternetAddressExtension::toInt(start);
+        school->endIP = tidewell::InternetAddressExtension::toInt(end);
         school->devicesVisibleInList = true;
         testing_support::runUntilDone(tidewell::objectbox()->schoolBox.put(school));
         return school->schoolId;

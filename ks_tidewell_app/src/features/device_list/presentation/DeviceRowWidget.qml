@@ -66,6 +66,7 @@ Rectangle {
                     case "ip": return ipCell
                     case "cfgVer": return cfgVerCell
                     case "mac": return macCell
+                    case "name": return nameCell
                     default: return plainCell
                     }
                 }
@@ -97,6 +98,17 @@ Rectangle {
             opacity: row.textOpacity
             textFormat: TextEdit.PlainText
             text: row.cells["mac"]
+        }
+    }
+    Component {
+        id: nameCell
+        NameDatacellWidget {
+            key: row.key
+            name: row.name
+            renamable: row.renamable
+            renaming: row.renaming
+            textOpacity: row.textOpacity
+            tableState: row.tableState
         }
     }
     Component {

@@ -165,6 +165,11 @@ void DeviceTableModel::setRenaming(const QString &key, bool renaming) {
     tellChanged(row, row, {renamingRole});
 }
 
+void DeviceTableModel::deviceChanged(const QString &key) {
+    const int row = rowOf(key);
+    tellChanged(row, row);
+}
+
 void DeviceTableModel::tellChanged(int first, int last, const QList<int> &roles) {
     if (first >= 0 && first <= last) {
         emit dataChanged(index(first), index(last), roles);

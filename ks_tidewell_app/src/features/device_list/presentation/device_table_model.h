@@ -54,6 +54,9 @@ public:
     // A rename in progress is kept here, not in the row's delegate, so it outlives the delegate.
     void setRenaming(const QString &key, bool renaming);
 
+    // Repaints the row showing that device, if any.
+    void deviceChanged(const QString &key);
+
     const std::vector<DeviceTableRow> &rows() const { return rows_; }
     int rowOf(const QString &key) const;
 

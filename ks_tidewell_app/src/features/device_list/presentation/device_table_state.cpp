@@ -7,12 +7,14 @@
 #include "ks_tidewell_app/src/features/device_list/application/filtered_devices.h"
 #include "ks_tidewell_app/src/features/device_list/domain/device_key_set.h"
 #include "ks_tidewell_app/src/features/device_list/presentation/browser_link.h"
+#include "ks_tidewell_app/src/features/device_list/presentation/device_rename.h"
 #include "ks_tidewell_app/src/features/device_list/presentation/device_table_column_config.h"
 #include "ks_tidewell_app/src/features/discovery/data/ks_device_repository.h"
 #include "ks_tidewell_app/src/features/firmware_update/application/firmware_file.h"
 #include "ks_tidewell_app/src/utils/loggers.h"
 #include "ks_tidewell_app/src/utils/providers/provider_container.h"
 
+#include <QPointer>
 #include <QVariantMap>
 
 #include <algorithm>
@@ -184,6 +186,28 @@ void DeviceTableState::toggleAll() {
         }
     }
     emit selectionChanged();
+}
+
+void DeviceTableState::rename(const QString &key, const QString &name) {
+    const int row = model_.rowOf(key);
+    if (row < 0 || model_.data(model_.index(row), DeviceTableModel::renamingRole).toBool()) {
+        return;
+    }
+    const DeviceDBPtr device = model_.rows()[std::size_t(row)].device;
+    model_.setRenaming(key, true);
+    QPointer<DeviceTableState> self(this);
+    ProviderContainer &holders = container();
+    launch([self, &holders, device, key, name]() -> QCoro::Task<> {
+        const bool renamed = co_await updateRemoteName(holders, device, name);
+        if (renamed) {
+            device->name = name;
+        }
+        // The table may have gone with its tab meanwhile.
+        if (self != nullptr) {
+            self->model_.setRenaming(key, false);
+            self->model_.deviceChanged(key);
+        }
+    });
 }
 
 void DeviceTableState::openDevicePage(const QString &address) {

@@ -46,6 +46,9 @@ public:
     Q_INVOKABLE void toggleRow(int row, bool value);
     // Ticks every selectable row unless all are ticked, then clears them all.
     Q_INVOKABLE void toggleAll();
+    // Renames the row's device on the device; the row shows a spinner until it is done, also
+    // when the list is published meanwhile.
+    Q_INVOKABLE void rename(const QString &key, const QString &name);
     // Opens "http://<address>/" in the browser.
     Q_INVOKABLE void openDevicePage(const QString &address);
 
