@@ -18,7 +18,7 @@ protected:
                                           sim::SimulatedNetwork::hostAddress(250));
         for (int i = 0; i < network_.count(); ++i) {
             sim::SimulatedDevice &simulated = network_.device(i);
-            devices_.push_back(storeDevice(school, {simulated.identity().mac, simulated.identity().name,
+            devices_.push_back(storeDevice(school, {simulated.identity().mac.toLower(), simulated.identity().name,
                                                     i == 2 ? QStringLiteral("KS-BASE2") : QStringLiteral("KS-SIM"),
                                                     simulated.address().toString()}));
         }
@@ -32,7 +32,8 @@ protected:
         network_.stop();
     }
 
-    QString macAt(int i) { return network_.device(i).identity().mac; }
+    // As the devices report it, in lower case.
+    QString macAt(int i) { return network_.device(i).identity().mac.toLower(); }
     QQuickItem *nameCell(int i) { return inRow(macAt(i), QStringLiteral("nameCell")); }
     QString shownName(int i) { return cell(macAt(i), QStringLiteral("name")); }
     int renameRequests(int i) {
@@ -78,6 +79,8 @@ TEST_F(DeviceRenameTest, EnterRenamesTheDeviceRefreshesItAndTakesItOutOfTheSelec
     EXPECT_TRUE(waitFor([&] { return shownName(0) == QStringLiteral("Hall"); }, 10s)) << shownName(0).toStdString();
     EXPECT_EQ(renameRequests(0), 1);
     EXPECT_EQ(network_.device(0).identity().name, QStringLiteral("Hall"));
+    // Read again into its own row, not added as a new one.
+    EXPECT_EQ(rows().size(), network_.count());
     EXPECT_FALSE(deviceListService().targetIsSelected(*devices_[0]));
 }
 

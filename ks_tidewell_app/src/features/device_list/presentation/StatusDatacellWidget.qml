@@ -42,6 +42,13 @@ RowLayout {
             radius: 6
             color: cell.dotColours[cell.status] || KsTheme.grey
         }
+        Loader {
+            anchors.fill: parent
+            active: cell.status === "bootloader"
+            sourceComponent: BootloaderReleaseWidget {
+                ip: cell.ip
+            }
+        }
     }
     Label {
         objectName: "statusText"
