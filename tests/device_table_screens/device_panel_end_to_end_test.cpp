@@ -84,12 +84,16 @@ TEST_F(DevicePanelEndToEndTest, ScannedDevicesAreSortedShownWithTheirConfigurati
     // 3. "Config Version" added through the dialog: the development version in red.
     click(find(QStringLiteral("columnOptionsButton")));
     ASSERT_TRUE(waitFor([&] { return findObject(QStringLiteral("optionsPopUp"))->property("opened").toBool(); }));
-    QQuickItem *box = shownItem(QStringLiteral("columnOptionBox:cfgVer"));
-    ASSERT_NE(box, nullptr);
-    if (!box->property("checked").toBool()) {
-        click(box);
+    // The rows are drawn anew on each tick: look the box up each time.
+    const auto ticked = [&] {
+        const QQuickItem *box = shownItem(QStringLiteral("columnOptionBox:cfgVer"));
+        return box != nullptr && box->property("checked").toBool();
+    };
+    ASSERT_NE(shownItem(QStringLiteral("columnOptionBox:cfgVer")), nullptr);
+    if (!ticked()) {
+        click(shownItem(QStringLiteral("columnOptionBox:cfgVer")));
     }
-    ASSERT_TRUE(waitFor([&] { return box->property("checked").toBool(); }));
+    ASSERT_TRUE(waitFor(ticked));
     EXPECT_TRUE(testing_support::captureWindow(*window_, QStringLiteral("show-column")));
     click(shownItem(QStringLiteral("applyButton")));
     ASSERT_TRUE(waitFor([&] { return cellText(macAt(0), QStringLiteral("cfgVer")) != nullptr; }));

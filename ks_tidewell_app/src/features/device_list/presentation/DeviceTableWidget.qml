@@ -74,7 +74,8 @@ Column {
                 Row {
                     anchors.fill: parent
                     Label {
-                        width: parent.width - (heading.sorted ? arrow.width : 0)
+                        // The arrow follows the title rather than the column's far edge.
+                        width: Math.min(implicitWidth, parent.width - (heading.sorted ? arrow.width : 0))
                         height: parent.height
                         verticalAlignment: Text.AlignVCenter
                         wrapMode: Text.Wrap
