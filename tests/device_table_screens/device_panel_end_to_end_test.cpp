@@ -84,7 +84,6 @@ TEST_F(DevicePanelEndToEndTest, ScannedDevicesAreSortedShownWithTheirConfigurati
     // 3. "Config Version" added through the dialog: the development version in red.
     click(find(QStringLiteral("columnOptionsButton")));
     ASSERT_TRUE(waitFor([&] { return findObject(QStringLiteral("optionsPopUp"))->property("opened").toBool(); }));
-    // The rows are drawn anew on each tick: look the box up each time.
     const auto ticked = [&] {
         const QQuickItem *box = shownItem(QStringLiteral("columnOptionBox:cfgVer"));
         return box != nullptr && box->property("checked").toBool();

@@ -116,7 +116,6 @@ TEST_F(DeviceTableTest, EachStatusShowsItsDotAndWord) {
         {DeviceStatus::offline, QStringLiteral("#448AFF"), QStringLiteral("Offline")},
         {DeviceStatus::online, QStringLiteral("#4CAF50"), QStringLiteral("Online")},
         {DeviceStatus::fail, QStringLiteral("#F44336"), QStringLiteral("Fail")},
-        {DeviceStatus::updating, QStringLiteral("#FFD740"), QString()},
         {DeviceStatus::configuration, QStringLiteral("#FFC107"), QStringLiteral("Configure")},
         {DeviceStatus::unknown, QStringLiteral("#9E9E9E"), QString()},
     };

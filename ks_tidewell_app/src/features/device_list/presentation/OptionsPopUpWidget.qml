@@ -46,7 +46,7 @@ Dialog {
                 }
                 CheckBox {
                     objectName: "columnOptionBox:" + modelData.field
-                    checked: modelData.shown
+                    checked: options.shownFields.indexOf(modelData.field) >= 0
                     onToggled: options.setShown(modelData.field, checked)
                 }
             }

@@ -36,11 +36,18 @@ RowLayout {
         Rectangle {
             objectName: "statusDot"
             anchors.centerIn: parent
-            visible: cell.status !== "bootloader"
+            visible: cell.status !== "bootloader" && cell.status !== "updating"
             width: 12
             height: 12
             radius: 6
             color: cell.dotColours[cell.status] || KsTheme.grey
+        }
+        Loader {
+            anchors.centerIn: parent
+            active: cell.status === "updating"
+            sourceComponent: FirmwareUpdateStatusWidget {
+                ip: cell.ip
+            }
         }
         Loader {
             anchors.fill: parent
@@ -50,8 +57,19 @@ RowLayout {
             }
         }
     }
+    Loader {
+        Layout.fillWidth: true
+        Layout.fillHeight: true
+        active: cell.status === "updating"
+        visible: active
+        sourceComponent: FirmwareUpdateProgressWidget {
+            ip: cell.ip
+            textOpacity: cell.textOpacity
+        }
+    }
     Label {
         objectName: "statusText"
+        visible: cell.status !== "updating"
         Layout.fillWidth: true
         Layout.topMargin: 4
         Layout.bottomMargin: 4

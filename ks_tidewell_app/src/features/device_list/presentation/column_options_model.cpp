@@ -22,7 +22,7 @@ void ColumnOptionsModel::reset() {
     for (const DeviceListColumnDefinition &definition : container().read(deviceListColumnsProvider)->state()) {
         working_.append(definition.field);
     }
-    emit optionsChanged();
+    emit shownFieldsChanged();
 }
 
 QVariantList ColumnOptionsModel::options() const {
@@ -30,11 +30,18 @@ QVariantList ColumnOptionsModel::options() const {
     for (const auto &entry : ks::EnumTable<DeviceDataField>::entries) {
         if (!fixed(entry.value)) {
             options.append(QVariantMap{{QStringLiteral("field"), ks::enumName(entry.value)},
-                                       {QStringLiteral("title"), label(entry.value)},
-                                       {QStringLiteral("shown"), working_.contains(entry.value)}});
+                                       {QStringLiteral("title"), label(entry.value)}});
         }
     }
     return options;
+}
+
+QStringList ColumnOptionsModel::shownFields() const {
+    QStringList names;
+    for (const DeviceDataField field : working_) {
+        names.append(ks::enumName(field));
+    }
+    return names;
 }
 
 void ColumnOptionsModel::setShown(const QString &field, bool shown) {
@@ -47,7 +54,7 @@ void ColumnOptionsModel::setShown(const QString &field, bool shown) {
     } else {
         working_.removeAll(*value);
     }
-    emit optionsChanged();
+    emit shownFieldsChanged();
 }
 
 void ColumnOptionsModel::apply() {

@@ -4,6 +4,7 @@
 #include "ks_tidewell_app/src/features/device_list/domain/device_data_field.h"
 
 #include <QList>
+#include <QStringList>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
@@ -13,13 +14,17 @@ namespace tidewell {
 class ColumnOptionsModel : public ViewModel {
     Q_OBJECT
     QML_ELEMENT
-    // One map per optional field, in the table's order: field, title, shown.
-    Q_PROPERTY(QVariantList options READ options NOTIFY optionsChanged)
+    // One map per optional field, in the table's order: field, title. Fixed, so the dialog's rows
+    // are made once.
+    Q_PROPERTY(QVariantList options READ options CONSTANT)
+    // The names of the fields in the working list.
+    Q_PROPERTY(QStringList shownFields READ shownFields NOTIFY shownFieldsChanged)
 
 public:
     explicit ColumnOptionsModel(QObject *parent = nullptr);
 
     QVariantList options() const;
+    QStringList shownFields() const;
 
     // Takes the working list afresh from the shown columns.
     Q_INVOKABLE void reset();
@@ -29,7 +34,7 @@ public:
     Q_INVOKABLE void apply();
 
 signals:
-    void optionsChanged();
+    void shownFieldsChanged();
 
 protected:
     void watch(ProviderContainer &container) override;
