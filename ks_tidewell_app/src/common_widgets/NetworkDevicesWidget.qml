@@ -19,9 +19,7 @@ Rectangle {
             Layout.fillWidth: true
             padding: 0
         }
-        // The device list comes here; until then the space stays empty.
-        Item {
-            objectName: "devicesWidgetArea"
+        DevicesWidget {
             Layout.fillWidth: true
             Layout.fillHeight: true
         }

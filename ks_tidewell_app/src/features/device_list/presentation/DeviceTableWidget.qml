@@ -1,0 +1,118 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import Tidewell
+
+// The device table: a heading row over one delegate per device, highlighted devices first.
+// Rows are updated in place, so a row's cells keep their state across list changes.
+Column {
+    id: deviceTable
+    objectName: "deviceTableWidget"
+
+    readonly property int columnSpacing: 8
+    readonly property int checkBoxWidth: stateOfTable.selectable ? 40 : 0
+    readonly property int statusMinWidth: 98
+    // What the columns with a minimum width share beyond their minimum.
+    readonly property real extraWidth: {
+        let used = statusMinWidth + (stateOfTable.selectable ? checkBoxWidth + columnSpacing : 0)
+        let flexible = 1
+        for (const column of stateOfTable.columns) {
+            used += column.width + columnSpacing
+            if (!column.fixedWidth)
+                flexible += 1
+        }
+        return Math.max(0, (width - used) / flexible)
+    }
+
+    function widthOf(column) {
+        return column.fixedWidth ? column.width : column.width + extraWidth
+    }
+
+    DeviceTableState {
+        id: stateOfTable
+    }
+
+    Row {
+        objectName: "deviceTableHeading"
+        height: 40
+        spacing: deviceTable.columnSpacing
+
+        Item {
+            width: deviceTable.checkBoxWidth
+            height: parent.height
+            visible: stateOfTable.selectable
+            CheckBox {
+                objectName: "headingCheckBox"
+                anchors.centerIn: parent
+                tristate: true
+                checkState: stateOfTable.headingCheckState
+                nextCheckState: function () { return checkState }
+                onClicked: stateOfTable.toggleAll()
+            }
+        }
+        Label {
+            objectName: "heading:status"
+            width: deviceTable.statusMinWidth + deviceTable.extraWidth
+            height: parent.height
+            verticalAlignment: Text.AlignVCenter
+            text: "Status"
+            font: KsTheme.labelLarge
+            textFormat: Text.PlainText
+        }
+        Repeater {
+            model: stateOfTable.columns
+            delegate: Item {
+                id: heading
+                required property var modelData
+                required property int index
+                readonly property bool sorted: stateOfTable.sortIndex === index + 1
+
+                objectName: "heading:" + modelData.field
+                width: deviceTable.widthOf(modelData)
+                height: parent.height
+
+                Row {
+                    anchors.fill: parent
+                    Label {
+                        // The arrow follows the title rather than the column's far edge.
+                        width: Math.min(implicitWidth, parent.width - (heading.sorted ? arrow.width : 0))
+                        height: parent.height
+                        verticalAlignment: Text.AlignVCenter
+                        wrapMode: Text.Wrap
+                        text: heading.modelData.title
+                        font: KsTheme.labelMedium
+                        textFormat: Text.PlainText
+                    }
+                    Label {
+                        id: arrow
+                        objectName: "sortArrow"
+                        visible: heading.sorted
+                        height: parent.height
+                        verticalAlignment: Text.AlignVCenter
+                        // Material icons "arrow_upward" and "arrow_downward".
+                        text: stateOfTable.ascending ? "\ue5d8" : "\ue5db"
+                        font.family: KsTheme.iconFontFamily
+                        font.pixelSize: 16
+                    }
+                }
+                TapHandler {
+                    enabled: heading.modelData.sortable
+                    onTapped: stateOfTable.sortBy(heading.index + 1)
+                }
+            }
+        }
+    }
+
+    ListView {
+        objectName: "deviceTableRows"
+        width: deviceTable.width
+        height: contentHeight
+        interactive: false
+        model: stateOfTable.rows
+        delegate: DeviceRowWidget {
+            width: ListView.view.width
+            table: deviceTable
+            tableState: stateOfTable
+        }
+    }
+}

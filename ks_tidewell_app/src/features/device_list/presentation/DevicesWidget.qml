@@ -1,0 +1,36 @@
+import QtQuick
+import QtQuick.Layouts
+
+// The device list panel: the heading row over the table.
+Item {
+    objectName: "devicesWidget"
+
+    // A press that no control takes ends any editing in the panel, as a tap outside should.
+    MouseArea {
+        anchors.fill: parent
+        z: -1
+        onPressed: mouse => {
+            forceActiveFocus()
+            mouse.accepted = false
+        }
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        anchors.margins: 8
+        spacing: 8
+
+        RowLayout {
+            Layout.fillWidth: true
+            DeviceListHeader {}
+            Item {
+                Layout.fillWidth: true
+            }
+            DevicesActionsWidget {}
+        }
+        DevicesListWidget {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+        }
+    }
+}

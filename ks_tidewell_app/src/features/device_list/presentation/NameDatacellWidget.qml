@@ -1,0 +1,122 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+// A device's name. A device with a rename path shows a pencil while hovered; the pencil opens a
+// field that renames the device on confirm or Enter. The spinner's state is the table's, so it
+// survives a new delegate.
+Item {
+    id: cell
+    objectName: "nameCell"
+
+    required property string key
+    required property string name
+    required property bool renamable
+    required property bool renaming
+    required property real textOpacity
+    required property var tableState
+
+    property bool editing: false
+
+    function startEditing() {
+        field.text = cell.name
+        cell.editing = true
+        field.forceActiveFocus()
+    }
+    function stopEditing() {
+        cell.editing = false
+    }
+    function confirm() {
+        const typed = field.text
+        stopEditing()
+        cell.tableState.rename(cell.key, typed)
+    }
+
+    HoverHandler {
+        id: hover
+    }
+
+    BusyIndicator {
+        objectName: "renameSpinner"
+        anchors.centerIn: parent
+        width: 28
+        height: 28
+        padding: 0
+        visible: cell.renaming
+        running: visible
+    }
+
+    RowLayout {
+        anchors.fill: parent
+        visible: !cell.renaming && !cell.editing
+        spacing: 0
+        Label {
+            objectName: "cellText"
+            Layout.fillWidth: true
+            verticalAlignment: Text.AlignVCenter
+            elide: Text.ElideRight
+            font: KsTheme.labelMedium
+            opacity: cell.textOpacity
+            textFormat: Text.PlainText
+            text: cell.name
+        }
+        ToolButton {
+            objectName: "renameButton"
+            visible: cell.renamable && hover.hovered
+            implicitWidth: 24
+            implicitHeight: 24
+            padding: 0
+            // Material icon "edit".
+            text: "\ue3c9"
+            font.family: KsTheme.iconFontFamily
+            font.pixelSize: 18
+            onClicked: cell.startEditing()
+        }
+    }
+
+    RowLayout {
+        objectName: "renameEditor"
+        anchors.fill: parent
+        visible: !cell.renaming && cell.editing
+        spacing: 0
+        TextField {
+            id: field
+            objectName: "renameField"
+            Layout.fillWidth: true
+            Layout.maximumHeight: 32
+            topPadding: 2
+            bottomPadding: 2
+            font: KsTheme.labelMedium
+            onAccepted: cell.confirm()
+            // A tap anywhere else leaves the editor; what was typed is dropped.
+            onActiveFocusChanged: {
+                if (!activeFocus && cell.editing)
+                    cell.stopEditing()
+            }
+        }
+        ToolButton {
+            objectName: "renameCancelButton"
+            focusPolicy: Qt.NoFocus
+            implicitWidth: 26
+            implicitHeight: 26
+            padding: 0
+            // Material icon "cancel".
+            text: "\ue5c9"
+            font.family: KsTheme.iconFontFamily
+            font.pixelSize: 22
+            onClicked: cell.stopEditing()
+        }
+        ToolButton {
+            objectName: "renameConfirmButton"
+            focusPolicy: Qt.NoFocus
+            implicitWidth: 26
+            implicitHeight: 26
+            padding: 0
+            // Material icon "check_circle".
+            text: "\ue86c"
+            font.family: KsTheme.iconFontFamily
+            font.pixelSize: 22
+            onClicked: cell.confirm()
+        }
+    }
+}

@@ -1,0 +1,22 @@
+#include "ks_tidewell_app/src/features/device_list/presentation/bootloader_exit_state.h"
+
+#include "ks_tidewell_app/src/features/device_list/application/device_list.h"
+#include "ks_tidewell_app/src/utils/providers/provider_container.h"
+
+#include <algorithm>
+
+namespace tidewell {
+
+void BootloaderExitState::exitBootloader(const QString &address) {
+    const QHostAddress wanted(address);
+    const DeviceListEntries &listed = container().read(deviceListProvider)->state();
+    const auto found = std::find_if(listed.begin(), listed.end(),
+                                    [&wanted](const DeviceDBPtr &device) { return device->ip == wanted; });
+    if (found == listed.end()) {
+        return;
+    }
+    const DeviceDBPtr device = *found;
+    launch([this, device] { return controller<BootloaderExitController>().exitBootloader(device); });
+}
+
+} // namespace tidewell

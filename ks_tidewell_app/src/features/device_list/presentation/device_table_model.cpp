@@ -1,0 +1,179 @@
+#include "ks_tidewell_app/src/features/device_list/presentation/device_table_model.h"
+
+#include "ks_tidewell_app/src/features/device_list/domain/device_data_field.h"
+#include "ks_tidewell_app/src/features/device_list/presentation/config_version_text.h"
+
+#include "ks_firmware_loader/src/text/enum_table.h"
+
+#include <QHash>
+#include <QVariantMap>
+
+namespace tidewell {
+
+namespace {
+
+QVariantMap cellTexts(const DeviceDB &device) {
+    QVariantMap cells;
+    for (const auto &entry : ks::EnumTable<DeviceDataField>::entries) {
+        cells.insert(ks::enumName(entry.value), valueToString(entry.value, device));
+    }
+    return cells;
+}
+
+} // namespace
+
+DeviceTableModel::DeviceTableModel(QObject *parent) : QAbstractListModel(parent) {}
+
+int DeviceTableModel::rowCount(const QModelIndex &parent) const {
+    return parent.isValid() ? 0 : int(rows_.size());
+}
+
+QHash<int, QByteArray> DeviceTableModel::roleNames() const {
+    return {{keyRole, "key"},
+            {highlightedRole, "highlighted"},
+            {statusRole, "status"},
+            {nameRole, "name"},
+            {ipRole, "ip"},
+            {cellsRole, "cells"},
+            {cfgVerTextRole, "cfgVerText"},
+            {cfgVerDevelopmentRole, "cfgVerDevelopment"},
+            {renamableRole, "renamable"},
+            {selectedRole, "selected"},
+            {selectableRole, "selectable"},
+            {renamingRole, "renaming"}};
+}
+
+QVariant DeviceTableModel::data(const QModelIndex &index, int role) const {
+    if (!index.isValid() || index.row() >= int(rows_.size())) {
+        return {};
+    }
+    const DeviceTableRow &row = rows_[std::size_t(index.row())];
+    const DeviceDB &device = *row.device;
+    switch (role) {
+    case keyRole:
+        return row.key();
+    case highlightedRole:
+        return row.highlighted;
+    case statusRole:
+        return ks::enumName(device.status);
+    case nameRole:
+        return device.name;
+    case ipRole:
+        return device.ip.toString();
+    case cellsRole:
+        return cellTexts(device);
+    case cfgVerTextRole:
+        return ConfigVersionText::of(device.cfgVer).text;
+    case cfgVerDevelopmentRole:
+        return ConfigVersionText::of(device.cfgVer).development;
+    case renamableRole:
+        return device.renameApi.has_value();
+    case selectedRole:
+        return row.highlighted && isSelected_ && isSelected_(device);
+    case selectableRole:
+        return row.highlighted && selectable_;
+    case renamingRole:
+        return renaming_.contains(row.key());
+    default:
+        return {};
+    }
+}
+
+int DeviceTableModel::rowOf(const QString &key) const {
+    for (std::size_t row = 0; row < rows_.size(); ++row) {
+        if (rows_[row].key() == key) {
+            return int(row);
+        }
+    }
+    return -1;
+}
+
+void DeviceTableModel::apply(std::vector<DeviceTableRow> next,
+                             const std::function<bool(const DeviceDB &)> &changedInPlace) {
+    QSet<QString> wanted;
+    for (const DeviceTableRow &row : next) {
+        wanted.insert(row.key());
+    }
+    for (int row = int(rows_.size()) - 1; row >= 0; --row) {
+        if (!wanted.contains(rows_[std::size_t(row)].key())) {
+            beginRemoveRows(QModelIndex(), row, row);
+            rows_.erase(rows_.begin() + row);
+            endRemoveRows();
+        }
+    }
+    for (std::size_t row = 0; row < next.size(); ++row) {
+        const int at = int(row);
+        const QString key = next[row].key();
+        if (row >= rows_.size() || rows_[row].key() != key) {
+            const int from = rowOf(key);
+            if (from < 0) {
+                beginInsertRows(QModelIndex(), at, at);
+                rows_.insert(rows_.begin() + at, next[row]);
+                endInsertRows();
+                continue;
+            }
+            moveRow(from, at);
+        }
+        replaceRow(at, std::move(next[row]), changedInPlace);
+    }
+}
+
+void DeviceTableModel::moveRow(int from, int to) {
+    beginMoveRows(QModelIndex(), from, from, QModelIndex(), to);
+    DeviceTableRow moved = std::move(rows_[std::size_t(from)]);
+    rows_.erase(rows_.begin() + from);
+    rows_.insert(rows_.begin() + to, std::move(moved));
+    endMoveRows();
+}
+
+void DeviceTableModel::replaceRow(int row, DeviceTableRow next,
+                                  const std::function<bool(const DeviceDB &)> &changedInPlace) {
+    DeviceTableRow &shown = rows_[std::size_t(row)];
+    const bool changed = shown.device != next.device || shown.highlighted != next.highlighted ||
+                         (changedInPlace && changedInPlace(*next.device));
+    shown = std::move(next);
+    if (changed) {
+        tellChanged(row, row);
+    }
+}
+
+void DeviceTableModel::setSelectable(bool selectable) {
+    if (selectable != selectable_) {
+        selectable_ = selectable;
+        tellChanged(0, int(rows_.size()) - 1, {selectableRole, selectedRole});
+    }
+}
+
+void DeviceTableModel::selectionChanged(int row) {
+    if (row < 0) {
+        tellChanged(0, int(rows_.size()) - 1, {selectedRole});
+    } else {
+        tellChanged(row, row, {selectedRole});
+    }
+}
+
+void DeviceTableModel::setRenaming(const QString &key, bool renaming) {
+    if (renaming == renaming_.contains(key)) {
+        return;
+    }
+    if (renaming) {
+        renaming_.insert(key);
+    } else {
+        renaming_.remove(key);
+    }
+    const int row = rowOf(key);
+    tellChanged(row, row, {renamingRole});
+}
+
+void DeviceTableModel::deviceChanged(const QString &key) {
+    const int row = rowOf(key);
+    tellChanged(row, row);
+}
+
+void DeviceTableModel::tellChanged(int first, int last, const QList<int> &roles) {
+    if (first >= 0 && first <= last) {
+        emit dataChanged(index(first), index(last), roles);
+    }
+}
+
+} // namespace tidewell

@@ -1,0 +1,132 @@
+#include "device_table_screen_fixture.h"
+
+#include "tools/device_sim/src/simulated_network.h"
+
+#include "log_capture.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Simulated devices on hosts 30 to 32 of the run's loopback block, stored in one school.
+class DeviceRenameTest : public DeviceTableScreenTest {
+protected:
+    void SetUp() override {
+        network_.start();
+        DeviceTableScreenTest::SetUp();
+        const qint64 school = storeSchool(QStringLiteral("North"), sim::SimulatedNetwork::hostAddress(1),
+                                          sim::SimulatedNetwork::hostAddress(250));
+        for (int i = 0; i < network_.count(); ++i) {
+            sim::SimulatedDevice &simulated = network_.device(i);
+            devices_.push_back(storeDevice(school, {simulated.identity().mac.toLower(), simulated.identity().name,
+                                                    i == 2 ? QStringLiteral("KS-BASE2") : QStringLiteral("KS-SIM"),
+                                                    simulated.address().toString()}));
+        }
+        loadDevices(network_.count());
+    }
+
+    void TearDown() override {
+        // No rename may outlive the window's holders.
+        EXPECT_TRUE(waitFor([&] { return shownItem(QStringLiteral("renameSpinner")) == nullptr; }, 10s));
+        DeviceTableScreenTest::TearDown();
+        network_.stop();
+    }
+
+    // As the devices report it, in lower case.
+    QString macAt(int i) { return network_.device(i).identity().mac.toLower(); }
+    QQuickItem *nameCell(int i) { return inRow(macAt(i), QStringLiteral("nameCell")); }
+    QString shownName(int i) { return cell(macAt(i), QStringLiteral("name")); }
+    int renameRequests(int i) {
+        int count = 0;
+        for (const auto &request : network_.device(i).httpRequests()) {
+            count += request.path().startsWith("/cfg/devname.cgi") ? 1 : 0;
+        }
+        return count;
+    }
+
+    // Hovers the name, presses the pencil and types the name into the field.
+    void startRename(int i, const QString &name) {
+        hoverAway();
+        hover(nameCell(i));
+        ASSERT_TRUE(waitFor([&] { return inRow(macAt(i), QStringLiteral("renameButton")) != nullptr; }));
+        click(inRow(macAt(i), QStringLiteral("renameButton")));
+        QQuickItem *field = inRow(macAt(i), QStringLiteral("renameField"));
+        ASSERT_NE(field, nullptr);
+        ASSERT_TRUE(waitFor([&] { return field->hasActiveFocus(); }));
+        EXPECT_EQ(textOf(field), network_.device(i).identity().name);
+        pressKey(Qt::Key_A, Qt::ControlModifier);
+        typeText(name);
+    }
+    void hoverAway() const { QTest::mouseMove(window_, QPoint(1, 1)); }
+
+    sim::SimulatedNetwork network_{3, 30};
+    std::vector<tidewell::DeviceDBPtr> devices_;
+};
+
+TEST_F(DeviceRenameTest, ADeviceWithoutARenamePathShowsNoPencilEvenHovered) {
+    hoverAway();
+    hover(nameCell(2));
+    hover(nameCell(2));
+    EXPECT_EQ(inRow(macAt(2), QStringLiteral("renameButton")), nullptr);
+    hover(nameCell(0));
+    EXPECT_TRUE(waitFor([&] { return inRow(macAt(0), QStringLiteral("renameButton")) != nullptr; }));
+}
+
+TEST_F(DeviceRenameTest, EnterRenamesTheDeviceRefreshesItAndTakesItOutOfTheSelection) {
+    deviceListService().setTargetSelected(true, devices_[0]);
+    startRename(0, QStringLiteral("Hall"));
+    pressKey(Qt::Key_Return);
+    EXPECT_TRUE(waitFor([&] { return shownName(0) == QStringLiteral("Hall"); }, 10s)) << shownName(0).toStdString();
+    EXPECT_EQ(renameRequests(0), 1);
+    EXPECT_EQ(network_.device(0).identity().name, QStringLiteral("Hall"));
+    // Read again into its own row, not added as a new one.
+    EXPECT_EQ(rows().size(), network_.count());
+    EXPECT_FALSE(deviceListService().targetIsSelected(*devices_[0]));
+}
+
+TEST_F(DeviceRenameTest, ARefusedRenameKeepsTheOldNameAndTheSelectionAndIsLogged) {
+    // A bare 500: an overridden status would keep the rename page's redirect to the about page,
+    // which counts as renamed.
+    sim::HttpFaults faults;
+    faults.rawAnswer = QByteArray("HTTP/1.1 500 Internal Server Error\r\nContent-Length: 0\r\n\r\n");
+    network_.device(0).setHttpFaults(faults);
+    deviceListService().setTargetSelected(true, devices_[0]);
+    testing_support::LogCapture log(QStringLiteral("domain"));
+    startRename(0, QStringLiteral("Hall"));
+    EXPECT_TRUE(deviceListService().targetIsSelected(*devices_[0]));
+    click(inRow(macAt(0), QStringLiteral("renameConfirmButton")));
+    ASSERT_TRUE(waitFor([&] { return inRow(macAt(0), QStringLiteral("renameSpinner")) == nullptr; }, 10s));
+    EXPECT_TRUE(log.lines.contains(QStringLiteral("INFO Rename failed"))) << log.lines.join(u'\n').toStdString();
+    EXPECT_EQ(shownName(0), QStringLiteral("Sim-Device-30"));
+    EXPECT_TRUE(deviceListService().targetIsSelected(*devices_[0]));
+}
+
+TEST_F(DeviceRenameTest, TappingOutsideLeavesTheEditorWithoutARequest) {
+    startRename(0, QStringLiteral("Hall"));
+    click(find(QStringLiteral("deviceListHeader")));
+    EXPECT_TRUE(waitFor([&] { return inRow(macAt(0), QStringLiteral("renameEditor")) == nullptr; }));
+    EXPECT_EQ(shownName(0), network_.device(0).identity().name);
+    EXPECT_EQ(renameRequests(0), 0);
+}
+
+TEST_F(DeviceRenameTest, TwoRenamesAtOnceKeepTheirSpinnersThroughAPublicationAndEachGetsItsName) {
+    sim::HttpFaults slow;
+    slow.answerDelay = 400ms;
+    network_.device(0).setHttpFaults(slow);
+    network_.device(1).setHttpFaults(slow);
+    startRename(0, QStringLiteral("Hall"));
+    pressKey(Qt::Key_Return);
+    startRename(1, QStringLiteral("Gym"));
+    pressKey(Qt::Key_Return);
+    ASSERT_NE(inRow(macAt(0), QStringLiteral("renameSpinner")), nullptr);
+    ASSERT_NE(inRow(macAt(1), QStringLiteral("renameSpinner")), nullptr);
+    deviceList().setDeviceStatus({devices_[2]}, tidewell::DeviceStatus::online);
+    EXPECT_NE(inRow(macAt(0), QStringLiteral("renameSpinner")), nullptr);
+    EXPECT_NE(inRow(macAt(1), QStringLiteral("renameSpinner")), nullptr);
+    EXPECT_TRUE(waitFor([&] { return shownName(0) == QStringLiteral("Hall") && shownName(1) == QStringLiteral("Gym"); },
+                        10s));
+    EXPECT_EQ(renameRequests(0), 1);
+    EXPECT_EQ(renameRequests(1), 1);
+}
+
+} // namespace

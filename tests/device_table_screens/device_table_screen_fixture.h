@@ -1,0 +1,193 @@
+#pragma once
+
+#include "ks_tidewell_app/src/features/database/data/object_box.h"
+#include "ks_tidewell_app/src/features/database/domain/device_db.h"
+#include "ks_tidewell_app/src/features/database/domain/school_db.h"
+#include "ks_tidewell_app/src/features/device_list/application/device_list.h"
+#include "ks_tidewell_app/src/features/device_list/application/device_list_filter.h"
+#include "ks_tidewell_app/src/features/device_list/application/device_list_service.h"
+#include "ks_tidewell_app/src/features/device_list/domain/device_list_column_definition.h"
+#include "ks_tidewell_app/src/features/discovery/data/ks_device_repository.h"
+#include "ks_tidewell_app/src/features/firmware_update/application/firmware_update_service.h"
+#include "ks_tidewell_app/src/utils/ipv4_extensions.h"
+
+#include "tools/device_sim/src/cua_builder.h"
+#include "tools/device_sim/src/firmware_image_builder.h"
+
+#include "run_until_done.h"
+#include "screen_fixture.h"
+
+#include <QColor>
+#include <QFile>
+#include <QHostAddress>
+#include <QQuickItem>
+#include <QTest>
+
+#include <functional>
+#include <vector>
+
+// The real window with the device table on its network tab, over a store seeded directly.
+class DeviceTableScreenTest : public testing_support::ScreenTest {
+protected:
+    static constexpr quint16 kSimType = 0x0a1b;
+
+    void SetUp() override {
+        ks::Logger::setHierarchicalLoggingEnabled(true);
+        ScreenTest::SetUp();
+    }
+
+    qint64 storeSchool(const QString &name, const QHostAddress &start = QHostAddress(QStringLiteral("10.0.0.1")),
+                       const QHostAddress &end = QHostAddress(QStringLiteral("10.0.0.250"))) {
+        auto school = std::make_shared<tidewell::SchoolDB>();
+        school->name = name;
+        school->startIP = tidewell::InternetAddressExtension::toInt(start);
+        school->endIP = tidewell::InternetAddressExtension::toInt(end);
+        school->devicesVisibleInList = true;
+        testing_support::runUntilDone(tidewell::objectbox()->schoolBox.put(school));
+        return school->schoolId;
+    }
+
+    struct Seed {
+        QString mac;
+        QString name;
+        QString type = QStringLiteral("KS-SIM");
+        QString ip = QStringLiteral("10.0.0.1");
+        std::optional<QString> cfgVer = QStringLiteral("0001");
+    };
+
+    tidewell::DeviceDBPtr storeDevice(qint64 schoolId, const Seed &seed) {
+        auto device = std::make_shared<tidewell::DeviceDB>();
+        device->mac = seed.mac;
+        device->name = seed.name;
+        device->type = seed.type;
+        device->fwVer = QStringLiteral("1.0.0");
+        device->cfgVer = seed.cfgVer;
+        device->caclVer = QStringLiteral("0.1");
+        device->schoolRef = schoolId;
+        device->school.setTargetId(schoolId);
+        device->ip = QHostAddress(seed.ip);
+        testing_support::runUntilDone(tidewell::objectbox()->deviceBox.put(device));
+        return device;
+    }
+
+    // Reads the stored devices into the list, as the table does when it is built.
+    void loadDevices(int expected) {
+        container_.read(tidewell::deviceRepositoryProvider)->initFromDB();
+        ASSERT_TRUE(waitFor([&] { return rows().size() == expected; })) << rows().size();
+    }
+
+    // A firmware archive for the simulated type, chosen as the firmware file.
+    void chooseFirmware() {
+        const QString path = home_.filePath(QStringLiteral("fw.cua"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(sim::CuaBuilder()
+                       .info(kSimType)
+                       .entry(QStringLiteral("fw.bin"), sim::FirmwareImageBuilder().records(2).build())
+                       .build());
+        file.close();
+        auto service = container_.read(tidewell::firmwareUpdateServiceProvider);
+        const ks::CuaInfo info = testing_support::runUntilDone(service->checkFirmwareAt(path));
+        service->setFirmwareFile(tidewell::FirmwareData(QStringLiteral("fw.cua"), path, info));
+    }
+
+    void hideSchool(qint64 schoolId) {
+        container_.read(tidewell::deviceListFilterProvider)
+            ->addFilter({tidewell::DeviceListFilterKeys::hideSchoolId, schoolId});
+    }
+
+    // Stores the fixed columns and these fields as the column choice.
+    void showFields(const QStringList &fields) {
+        auto definitions = tidewell::DeviceListColumnDefinition::fixedColumns();
+        for (const QString &field : fields) {
+            definitions.append(tidewell::DeviceListColumnDefinition::of(*ks::enumFromName<tidewell::DeviceDataField>(field)));
+        }
+        testing_support::runUntilDone(deviceListService().storeColumns(definitions));
+    }
+
+    tidewell::DeviceListService &deviceListService() { return *container_.read(tidewell::deviceListServiceProvider); }
+    tidewell::DeviceList &deviceList() { return *container_.read(tidewell::deviceListProvider); }
+
+    // List rows belong to their view's items, not to its QObject children: walk the item tree.
+    static void collectShown(QQuickItem *item, const std::function<bool(const QQuickItem *)> &wanted,
+                             QList<QQuickItem *> &found) {
+        if (!item->isVisible()) {
+            return;
+        }
+        if (wanted(item)) {
+            found.append(item);
+        }
+        for (QQuickItem *child : item->childItems()) {
+            collectShown(child, wanted, found);
+        }
+    }
+    QList<QQuickItem *> shownItems(const std::function<bool(const QQuickItem *)> &wanted,
+                                   QQuickItem *root = nullptr) const {
+        QList<QQuickItem *> found;
+        collectShown(root != nullptr ? root : window_->contentItem(), wanted, found);
+        return found;
+    }
+    QQuickItem *shownItem(const QString &objectName, QQuickItem *root = nullptr) const {
+        const auto found =
+            shownItems([&](const QQuickItem *item) { return item->objectName() == objectName; }, root);
+        return found.isEmpty() ? nullptr : found.front();
+    }
+
+    // The shown rows, top to bottom.
+    QList<QQuickItem *> rows() const {
+        auto found = shownItems(
+            [](const QQuickItem *item) { return item->objectName().startsWith(QStringLiteral("deviceRow:")); });
+        std::sort(found.begin(), found.end(), [](const QQuickItem *a, const QQuickItem *b) { return a->y() < b->y(); });
+        return found;
+    }
+    static QString macOf(const QQuickItem *row) { return row->objectName().section(u':', 1).section(u'|', 0, 0); }
+    QStringList rowMacs() const {
+        QStringList macs;
+        for (const QQuickItem *shown : rows()) {
+            macs.append(macOf(shown));
+        }
+        return macs;
+    }
+    QQuickItem *row(const QString &mac) const {
+        for (QQuickItem *shown : rows()) {
+            if (macOf(shown) == mac) {
+                return shown;
+            }
+        }
+        return nullptr;
+    }
+    // The text item of a column's cell in the row.
+    QQuickItem *cellText(const QString &mac, const QString &field) const {
+        QQuickItem *shown = row(mac);
+        QQuickItem *cell = shown == nullptr ? nullptr : shownItem(QStringLiteral("cell:") + field, shown);
+        return cell == nullptr ? nullptr : shownItem(QStringLiteral("cellText"), cell);
+    }
+    QString cell(const QString &mac, const QString &field) const { return textOf(cellText(mac, field)); }
+    QQuickItem *inRow(const QString &mac, const QString &objectName) const {
+        QQuickItem *shown = row(mac);
+        return shown == nullptr ? nullptr : shownItem(objectName, shown);
+    }
+    // Column titles, left to right, "Status" first.
+    QStringList headings() const {
+        auto found = shownItems([](const QQuickItem *item) {
+            return item->objectName().startsWith(QStringLiteral("heading:"));
+        });
+        std::sort(found.begin(), found.end(), [](const QQuickItem *a, const QQuickItem *b) { return a->x() < b->x(); });
+        QStringList fields;
+        for (const QQuickItem *heading : found) {
+            fields.append(heading->objectName().section(u':', 1));
+        }
+        return fields;
+    }
+    QQuickItem *heading(const QString &field) const { return shownItem(QStringLiteral("heading:") + field); }
+    bool arrowOn(const QString &field) const {
+        QQuickItem *shown = heading(field);
+        return shown != nullptr && shownItem(QStringLiteral("sortArrow"), shown) != nullptr;
+    }
+
+    static QString textOf(const QQuickItem *item) { return item == nullptr ? QString() : item->property("text").toString(); }
+    static QColor colourOf(const QQuickItem *item) {
+        return item == nullptr ? QColor() : item->property("color").value<QColor>();
+    }
+    QString headerText() const { return textOf(findVisible(QStringLiteral("deviceListHeader"))); }
+};
