@@ -1,6 +1,7 @@
 // Times a discovery sweep of 254 answering simulated devices into a store of 10,000 devices
 // against the scanner alone on the same range, the merge of one found device, how long the
-// event loop was blocked at worst, and the CSV export of 10,000 devices.
+// event loop was blocked at worst, the split of 10,000 listed devices and the CSV export of
+// 10,000 devices.
 #include "bench_exit.h"
 #include "cpu_time.h"
 #include "event_loop_stall_meter.h"
@@ -11,6 +12,7 @@
 #include "ks_tidewell_app/src/features/device_list/application/device_list_stats.h"
 #include "ks_tidewell_app/src/features/device_list/application/filtered_devices.h"
 #include "ks_tidewell_app/src/features/device_list/data/product_map_repo.h"
+#include "ks_tidewell_app/src/features/device_list/domain/device_list_splitter.h"
 #include "ks_tidewell_app/src/features/discovery/application/discovery_service.h"
 #include "ks_tidewell_app/src/features/discovery/data/found_device_merge.h"
 #include "ks_tidewell_app/src/features/discovery/data/ks_device_repository.h"
@@ -41,8 +43,12 @@ constexpr int kStoredDevices = 10000;
 constexpr int kOtherSchools = 39;
 constexpr int kRounds = 7;
 constexpr double kRatioTarget = 1.1;
-constexpr double kStallTargetMs = 50;
+constexpr double kStallTargetMs = 16;
 constexpr double kExportTargetMs = 200;
+constexpr double kExtraCpuTargetMs = 0.03;
+constexpr double kMergeTargetMs = 0.02;
+constexpr double kSplitTargetMs = 5;
+constexpr int kSplitRounds = 9;
 
 struct Run {
     double wallSeconds = 0;
@@ -180,9 +186,11 @@ QCoro::Task<> compareSweeps(const char *setting, tidewell::DeviceRepository &rep
                 kRounds);
     std::printf("  scanner alone %.1f ms, sweep %.1f ms: ratio %.3f (target <= %.1f)%s\n", median(scannerWall),
                 median(sweepWall), ratio, kRatioTarget, ratio <= kRatioTarget ? "" : "  MISSED");
-    std::printf("  CPU the sweep adds per found device: %.3f ms\n", median(extraCpuMs));
-    std::printf("  longest event-loop block: sweep %.1f ms (target < %.0f ms)%s, scanner alone %.1f ms\n", stall,
-                kStallTargetMs, stall < kStallTargetMs ? "" : "  MISSED",
+    const double extraCpu = median(extraCpuMs);
+    std::printf("  CPU the sweep adds per found device: %.3f ms (target <= %.2f ms)%s\n", extraCpu, kExtraCpuTargetMs,
+                extraCpu <= kExtraCpuTargetMs ? "" : "  MISSED");
+    std::printf("  longest event-loop block: sweep %.1f ms (target <= %.0f ms)%s, scanner alone %.1f ms\n", stall,
+                kStallTargetMs, stall <= kStallTargetMs ? "" : "  MISSED",
                 *std::max_element(scannerStall.begin(), scannerStall.end()));
 }
 
@@ -206,9 +214,38 @@ QCoro::Task<> mergeCost(tidewell::ProviderContainer &container, std::shared_ptr<
         totalMs += ms;
         longestMs = std::max(longestMs, ms);
     }
-    std::printf("merge of one found device into a list of %zu: mean %.3f ms (of which the store look-up %.3f ms), "
-                "longest %.3f ms\n",
-                list.state().size(), totalMs / double(found.size()), lookupMs / double(found.size()), longestMs);
+    const double meanMs = totalMs / double(found.size());
+    std::printf("merge of one found device into a list of %zu: mean %.3f ms (target <= %.2f ms)%s (of which the store "
+                "look-up %.3f ms), longest %.3f ms\n",
+                list.state().size(), meanMs, kMergeTargetMs, meanMs <= kMergeTargetMs ? "" : "  MISSED",
+                lookupMs / double(found.size()), longestMs);
+}
+
+// The split of the whole list when the firmware filter matches every device: every device
+// highlighted, each checked against the highlighted ones.
+void splitCost(const std::vector<tidewell::DeviceDBPtr> &stored) {
+    std::vector<tidewell::DeviceDBPtr> devices;
+    for (const tidewell::DeviceDBPtr &device : stored) {
+        auto copy = std::make_shared<tidewell::DeviceDB>(*device);
+        copy->hwdevtype = QStringLiteral("1a2b");
+        devices.push_back(std::move(copy));
+    }
+    const tidewell::DeviceListEntries listed(devices);
+    tidewell::DeviceListFilterMap filter;
+    filter[tidewell::DeviceListFilterKeys::firmwareFilter] = QStringLiteral("1a2b");
+    std::vector<double> ms;
+    for (int round = 0; round < kSplitRounds; ++round) {
+        QElapsedTimer timer;
+        timer.start();
+        const tidewell::DeviceListSplit split = tidewell::DeviceListSplitter::split(listed, filter);
+        ms.push_back(double(timer.nsecsElapsed()) / 1e6);
+        if (split.highlighted.size() != listed.size()) {
+            throw std::runtime_error("the split left devices out");
+        }
+    }
+    const double splitMs = median(ms);
+    std::printf("split of %zu devices, all highlighted: %.2f ms (target < %.0f ms)%s\n", listed.size(), splitMs,
+                kSplitTargetMs, splitMs < kSplitTargetMs ? "" : "  MISSED");
 }
 
 QCoro::Task<> exportCost(tidewell::ProviderContainer &container, QString folder) {
@@ -244,7 +281,8 @@ QCoro::Task<> run() {
         auto puttingOther = store->schoolBox.put(other);
         others.push_back(co_await std::move(puttingOther));
     }
-    auto putting = store->deviceBox.putMany(storedDevices(scanned->schoolId, others));
+    const std::vector<tidewell::DeviceDBPtr> stored = storedDevices(scanned->schoolId, others);
+    auto putting = store->deviceBox.putMany(stored);
     co_await std::move(putting);
     const QList<QHostAddress> addresses =
         ks::IPGenerator(sim::blockAddress(1).toString(), sim::blockAddress(254).toString()).ipList();
@@ -285,6 +323,7 @@ QCoro::Task<> run() {
 
     auto merging = mergeCost(container, store, scanned, found);
     co_await std::move(merging);
+    splitCost(stored);
     auto exporting = exportCost(container, documents.path());
     co_await std::move(exporting);
     watching.clear();

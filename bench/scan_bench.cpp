@@ -22,6 +22,8 @@ namespace {
 
 constexpr double kSilentProbeSeconds = 6.0;
 constexpr int kProbesAtOnce = 100;
+constexpr int kSilentRuns = 5;
+constexpr double kSilentRatioTarget = 1.05;
 
 struct SweepResult {
     double wallSeconds = 0;
@@ -65,17 +67,26 @@ QCoro::Task<> everyAddressAnswers() {
                 result.wallSeconds, result.cpuSeconds, static_cast<long long>(result.devices.size()));
 }
 
+// A silent /24 costs its bursts of silent probes; each run is printed, since one slow change-over
+// between bursts shows in a single run only.
 QCoro::Task<> mostlySilent() {
     const int answering = 20;
     const int inBootloader = 5;
     const SimulatorProcess devices(answering + inBootloader, 1, inBootloader);
-    const SweepResult result = co_await sweep(simulatedRange());
     const int silent = 254 - answering - inBootloader;
     const double lowerBound = kSilentProbeSeconds * std::ceil(double(silent) / kProbesAtOnce);
-    std::printf("(b) 254 addresses, %d answering, %d in bootloader, %d silent: wall %.3f s, lower bound %.0f s, "
-                "ratio %.3f, cpu %.3f s, found %lld\n",
-                answering, inBootloader, silent, result.wallSeconds, lowerBound, result.wallSeconds / lowerBound,
-                result.cpuSeconds, static_cast<long long>(result.devices.size()));
+    int withinTarget = 0;
+    for (int run = 1; run <= kSilentRuns; ++run) {
+        const SweepResult result = co_await sweep(simulatedRange());
+        const double ratio = result.wallSeconds / lowerBound;
+        withinTarget += ratio <= kSilentRatioTarget ? 1 : 0;
+        std::printf("(b) run %d: 254 addresses, %d answering, %d in bootloader, %d silent: wall %.3f s, lower bound "
+                    "%.0f s, ratio %.3f (target <= %.2f), cpu %.3f s, found %lld\n",
+                    run, answering, inBootloader, silent, result.wallSeconds, lowerBound, ratio, kSilentRatioTarget,
+                    result.cpuSeconds, static_cast<long long>(result.devices.size()));
+    }
+    std::printf("(b) %d of %d runs within %.2f of the lower bound%s\n", withinTarget, kSilentRuns, kSilentRatioTarget,
+                withinTarget == kSilentRuns ? "" : "  MISSED");
 }
 
 QCoro::Task<> namedRange(QString start, QString end) {

@@ -76,7 +76,8 @@ struct UpdateTiming {
 };
 
 // Runs the loaders to the end; the programming phase runs from the first "uploading" to the
-// last progress event of any target.
+// last progress event of any target, its CPU time from the first "uploading" to the last
+// target's final progress event.
 QCoro::Task<UpdateTiming> updateAll(std::shared_ptr<const ks::CuaArchive> archive, QList<QStringList> targetsPerLoader,
                                     QString accessValue, bool printEvents) {
     UpdateTiming timing;
@@ -106,9 +107,13 @@ QCoro::Task<UpdateTiming> updateAll(std::shared_ptr<const ks::CuaArchive> archiv
                            (status->state() == ks::UpdateStep(ks::MicrochipUpdateStep::failure) ||
                             status->state() == ks::UpdateStep(ks::MicrochipUpdateStep::connectionTimeout))) {
                     timing.failures.append(ks::toString(event));
-                } else if (!status) {
+                } else if (const auto *progress = std::get_if<ks::MicrochipUpdateProgress>(&event)) {
                     lastProgressAt = clock.nsecsElapsed();
-                    cpuAtLastProgress = cpuSeconds();
+                    // The CPU clock is read only where a target's programming ends, so the bench
+                    // does not add a system call to every frame it measures.
+                    if (progress->percent() >= 100.0) {
+                        cpuAtLastProgress = cpuSeconds();
+                    }
                 }
             },
             {}, [end]() mutable { end.complete(); }));
@@ -139,7 +144,7 @@ QCoro::Task<> simulated() {
     QCoreApplication::processEvents();
     const UpdateTiming alone = co_await updateAll(archive, single, accessValue, false);
     std::printf("(a) 1 device, 1 MiB, %d frames: programming %.3f s, floor %.3f s (1 ms pause + %.3f ms answer per "
-                "frame), ratio %.3f (target <= 1.2), cpu %.1f us per frame, whole update %.3f s%s\n",
+                "frame), ratio %.3f (target <= 1.1), cpu %.1f us per frame, whole update %.3f s%s\n",
                 frames, alone.programmingSeconds, floor, answer * 1e3, alone.programmingSeconds / floor,
                 alone.programmingCpuSeconds / frames * 1e6, alone.totalSeconds,
                 alone.failures.isEmpty() ? "" : qPrintable(QStringLiteral(", FAILED: ") + alone.failures.join(u' ')));
@@ -150,11 +155,13 @@ QCoro::Task<> simulated() {
         perLoader.append({address(20 + i)});
     }
     const UpdateTiming together = co_await updateAll(archive, perLoader, accessValue, false);
-    std::printf(
-        "(b) %d loaders on %d devices at once: whole update %.3f s, single device %.3f s, ratio %.3f "
-        "(target <= 1.3)%s\n",
-        kLoaders, kLoaders, together.totalSeconds, alone.totalSeconds, together.totalSeconds / alone.totalSeconds,
-        together.failures.isEmpty() ? "" : qPrintable(QStringLiteral(", FAILED: ") + together.failures.join(u' ')));
+    const double framesSent = double(frames) * kLoaders;
+    std::printf("(b) %d loaders on %d devices at once: whole update %.3f s, single device %.3f s, ratio %.3f "
+                "(target <= 1.2), cpu %.1f us per frame (target <= 25)%s\n",
+                kLoaders, kLoaders, together.totalSeconds, alone.totalSeconds,
+                together.totalSeconds / alone.totalSeconds, together.programmingCpuSeconds / framesSent * 1e6,
+                together.failures.isEmpty() ? ""
+                                            : qPrintable(QStringLiteral(", FAILED: ") + together.failures.join(u' ')));
 }
 
 QCoro::Task<> named(QStringList targets, QString cuaPath, QString accessValue) {

@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QTest>
 
+#include "application_proxy.h"
 #include "run_until_done.h"
 #include "simulated_device_fixture.h"
 
@@ -43,6 +44,13 @@ TEST_F(CnapSocketTest, IdentifiesADeviceWithWhoThenCfgFromThePooledPort) {
     EXPECT_EQ(requests[0].senderPort, socket->localPort());
     EXPECT_GE(socket->localPort(), ks::UDPSocketPurse::instance().firstPort());
     EXPECT_LE(socket->localPort(), ks::UDPSocketPurse::instance().firstPort() + 99);
+}
+
+TEST_F(CnapSocketTest, PooledSocketsGoStraightToTheDeviceWhateverProxyTheApplicationSets) {
+    const testing_support::ApplicationProxy proxy(testing_support::ApplicationProxy::unreachable());
+    const ks::KSDevicePtr found = identify();
+    EXPECT_EQ(found->ip, address());
+    EXPECT_EQ(device().cnapRequests().size(), 2);
 }
 
 TEST_F(CnapSocketTest, AWhoReplyWithTheWrongNumberOfPiecesIsMalformed) {

@@ -16,6 +16,8 @@ namespace {
 
 const QHostAddress target(sim::onBlock(QStringLiteral("127.0.1.200")));
 const ks::SocketOptions fastRetry{ks::RetryOptions{10, 1ms, 0.25, 5ms}, ks::CancelToken()};
+// Retries so far apart that only a port handed over ends the wait within a test's deadline.
+constexpr ks::RetryOptions kHourlyRetry{3, std::chrono::minutes(30), 0, std::chrono::hours(1)};
 
 std::vector<std::unique_ptr<ks::CNAPSocket>> takeAllPorts() {
     std::vector<std::unique_ptr<ks::CNAPSocket>> sockets;
@@ -94,6 +96,75 @@ TEST(UdpSocketPurse, APortThatCannotBeBoundGoesToTheEndAndTheNextAttemptTakesAno
     auto socket = runUntilDone(ks::CNAPSocket::connect(target, fastRetry));
     EXPECT_NE(socket->localPort(), blocked);
     EXPECT_EQ(ks::UDPSocketPurse::instance().freePorts().back(), blocked);
+}
+
+// Callers that wait in line for a port; whatever still waits is cancelled when the line goes.
+class WaitingLine {
+public:
+    ~WaitingLine() { cancel_.request_stop(); }
+
+    QCoro::Task<std::unique_ptr<ks::CNAPSocket>> join() {
+        const ks::SocketOptions options{kHourlyRetry, cancel_.get_token()};
+        return ks::CNAPSocket::connect(target, options);
+    }
+
+    void cancel() { cancel_.request_stop(); }
+
+private:
+    ks::CancelSource cancel_;
+};
+
+TEST(UdpSocketPurse, AFreedPortGoesAtOnceToTheCallerThatHasWaitedLongest) {
+    auto sockets = takeAllPorts();
+    WaitingLine line;
+    auto first = line.join();
+    auto second = line.join();
+    const quint16 freed = sockets[5]->localPort();
+    sockets[5]->close();
+    ASSERT_TRUE(ks::UDPSocketPurse::instance().freePorts().empty()) << "the freed port waits for a retry";
+
+    const auto firstSocket = runUntilDone(std::move(first));
+    EXPECT_EQ(firstSocket->localPort(), freed);
+    EXPECT_FALSE(second.isReady());
+
+    const quint16 freedNext = sockets[7]->localPort();
+    sockets[7]->close();
+    const auto secondSocket = runUntilDone(std::move(second));
+    EXPECT_EQ(secondSocket->localPort(), freedNext);
+    EXPECT_TRUE(ks::UDPSocketPurse::instance().freePorts().empty());
+}
+
+TEST(UdpSocketPurse, ACallerPastItsAttemptsFailsWithNoMorePortsWhileOthersWaitInLine) {
+    auto sockets = takeAllPorts();
+    WaitingLine line;
+    auto waiting = line.join();
+    try {
+        runUntilDone(ks::CNAPSocket::connect(target, fastRetry));
+        FAIL() << "a port was handed out twice";
+    } catch (const ks::Exception &failure) {
+        EXPECT_EQ(failure.toString(), QStringLiteral("Exception: No more ports"));
+    }
+
+    const quint16 freed = sockets.front()->localPort();
+    sockets.front()->close();
+    EXPECT_EQ(runUntilDone(std::move(waiting))->localPort(), freed);
+}
+
+TEST(UdpSocketPurse, ACancelledCallerLeavesTheLineAndTakesNoPort) {
+    auto sockets = takeAllPorts();
+    WaitingLine cancelled;
+    WaitingLine staying;
+    auto leaving = cancelled.join();
+    auto waiting = staying.join();
+    cancelled.cancel();
+    EXPECT_THROW(runUntilDone(std::move(leaving)), ks::CancelledException);
+
+    const quint16 freed = sockets.front()->localPort();
+    sockets.front()->close();
+    const auto handed = runUntilDone(std::move(waiting));
+    EXPECT_EQ(handed->localPort(), freed);
+    sockets.back()->close();
+    EXPECT_EQ(ks::UDPSocketPurse::instance().freePorts().size(), 1u);
 }
 
 } // namespace

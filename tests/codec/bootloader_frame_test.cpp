@@ -71,6 +71,50 @@ TEST(DataPackerTest, PacksReadBootInfoWithEscapedCommandByte) {
     EXPECT_EQ(DataPacker().pack(CmdFrame(0xFFFF, CmdID::readBootInfo, {})), hex("01 FF FF 10 01 BD DC 04"));
 }
 
+// The frame as the link carries it, built the plain way: header and data joined, the CRC over
+// the joined bytes, every byte copied and escaped one by one.
+QByteArray plainlyPacked(quint16 sid, CmdID cmd, const QByteArray &data) {
+    const QByteArray header =
+        QByteArray(1, char(sid & 0xFF)) + QByteArray(1, char(sid >> 8)) + QByteArray(1, char(code(cmd)));
+    const quint16 crc = Crc16().calculate(header + data);
+    const QByteArray unframed = header + data + QByteArray(1, char(crc & 0xFF)) + QByteArray(1, char(crc >> 8));
+    QByteArray wire(1, char(DataPacker::kSoh));
+    for (const char ch : unframed) {
+        const auto byte = static_cast<quint8>(ch);
+        if (byte == DataPacker::kSoh || byte == DataPacker::kEot || byte == DataPacker::kDle) {
+            wire.append(char(DataPacker::kDle));
+        }
+        wire.append(ch);
+    }
+    return wire + QByteArray(1, char(DataPacker::kEot));
+}
+
+TEST(DataPackerTest, RequestsAreTheBytesOfThePlainlyBuiltFrame) {
+    struct Case {
+        const char *name;
+        quint16 sid;
+        CmdID cmd;
+        QByteArray data;
+    };
+    QByteArray everyByte;
+    for (int b = 0; b < 256; ++b) {
+        everyByte.append(char(b));
+    }
+    const Case cases[] = {
+        {"no data, unknown SID", 0xFFFF, CmdID::readBootInfo, {}},
+        {"link bytes in the SID", 0x1004, CmdID::eraseFlash, {}},
+        {"SID of link bytes only", 0x0110, CmdID::reserveDevice, {}},
+        {"link bytes in the data", 0x1234, CmdID::programFlash, hex("01 04 10 10 04 01 00 FF")},
+        {"a full program frame", 0x0A0B, CmdID::programFlash, hex("FFFFFFFFE001") + QByteArray(480, '\x10')},
+        {"every byte value", 0x2B1A, CmdID::readProgramCRC, everyByte},
+        {"reset", 0x0001, CmdID::resetRun, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(DataPacker().pack(CmdFrame(c.sid, c.cmd, c.data)), plainlyPacked(c.sid, c.cmd, c.data));
+    }
+}
+
 struct EscapeCase {
     const char *name;
     QByteArray raw;

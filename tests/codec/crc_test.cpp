@@ -52,6 +52,20 @@ TEST(Crc8Test, MessagePlusChecksumSumsToZero) {
     EXPECT_EQ(sum % 256, 0);
 }
 
+TEST(Crc16Test, CarriedOnOverTheNextBytesItEqualsTheCrcOfTheJoinedBytes) {
+    const QByteArray cases[][2] = {
+        {QByteArray("1234"), QByteArray("56789")},
+        {QByteArray(), QByteArray("123456789")},
+        {QByteArray("123456789"), QByteArray()},
+        {QByteArray::fromHex("ffff01"), QByteArray::fromHex("10100401")},
+    };
+    for (const auto &[first, next] : cases) {
+        EXPECT_EQ(Crc16().continueOver(Crc16().calculate(first), next), Crc16().calculate(first + next))
+            << first.toHex().constData() << " + " << next.toHex().constData();
+    }
+    EXPECT_EQ(Crc16().continueOver(Crc16().calculate("1234"), "56789"), 0x31C3);
+}
+
 TEST(CrcVerifyTest, PassesOnMatchAndThrowsCrcExceptionOnMismatch) {
     const QByteArray check = QByteArrayLiteral("123456789");
     EXPECT_NO_THROW(Crc16().verify(check, 0x31C3));

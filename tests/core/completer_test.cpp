@@ -3,6 +3,7 @@
 #include "ks_firmware_loader/src/async/sleep.h"
 
 #include <QCoreApplication>
+#include <QMetaObject>
 
 #include <gtest/gtest.h>
 
@@ -27,6 +28,40 @@ TEST(Completer, WaitersResumeFromTheEventLoopNotInsideComplete) {
     EXPECT_TRUE(seen.empty());
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(seen, (std::vector<int>{7, 7}));
+}
+
+TEST(Completer, ResumptionsReadyTogetherRunFromOneEventInTheOrderTheyWereSettled) {
+    ks::Completer<int> first;
+    ks::Completer<int> second;
+    ks::Completer<int> third;
+    std::vector<int> seen;
+    auto waitingFirst = awaitInto(first, seen);
+    auto waitingSecond = awaitInto(second, seen);
+    auto waitingThird = awaitInto(third, seen);
+    second.complete(2);
+    first.complete(1);
+    // An event posted between two settlements runs after the whole batch of ready resumptions.
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [&seen] { seen.push_back(0); }, Qt::QueuedConnection);
+    third.complete(3);
+    ASSERT_TRUE(testing_support::waitUntil([&] { return seen.size() == 4; }));
+    EXPECT_EQ(seen, (std::vector<int>{2, 1, 3, 0}));
+}
+
+TEST(Completer, AResumptionMadeReadyByARunningOneWaitsForTheNextBatch) {
+    ks::Completer<int> first;
+    ks::Completer<int> second;
+    std::vector<int> seen;
+    auto chained = [](ks::Completer<int> awaited, ks::Completer<int> next, std::vector<int> &into) -> QCoro::Task<> {
+        into.push_back(co_await awaited);
+        next.complete(into.back() + 1);
+    }(first, second, seen);
+    auto waitingSecond = awaitInto(second, seen);
+    first.complete(1);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [&seen] { seen.push_back(0); }, Qt::QueuedConnection);
+    ASSERT_TRUE(testing_support::waitUntil([&] { return seen.size() == 3; }));
+    EXPECT_EQ(seen, (std::vector<int>{1, 0, 2}));
 }
 
 TEST(Completer, TheFirstSettlementWinsAndALateAwaitSeesIt) {

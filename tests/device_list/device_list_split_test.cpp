@@ -104,4 +104,50 @@ TEST_F(DeviceListSplitTest, ADeviceListedTwiceStaysOutOfTheOthersWhenOneCopyIsHi
     EXPECT_EQ(counts(), (DeviceListCounts{1, 0, 2}));
 }
 
+TEST_F(DeviceListSplitTest, CopiesOfAHighlightedDeviceStayOutOfTheOthersWhicheverGroupIsLarger) {
+    const DeviceDBPtr copyOfNoCfg = listedDevice("00:00:00:00:00:01", 1, "10.0.1.1");
+    const DeviceDBPtr otherCopyOfNoCfg = listedDevice("00:00:00:00:00:01", 1, "10.0.1.2");
+    const DeviceDBPtr noCfgInSchool3 = listedDevice("00:00:00:00:00:01", 3, "10.0.1.3");
+    const DeviceDBPtr copyOfCfg13 = listedDevice("00:00:00:00:00:03", 2, "10.0.1.4");
+    struct Case {
+        const char *name;
+        std::vector<DeviceDBPtr> listed;
+        std::vector<DeviceListFilterEntry> filters;
+        std::vector<DeviceDBPtr> highlighted;
+        std::vector<DeviceDBPtr> others;
+    };
+    const Case cases[] = {
+        {"more highlighted than not",
+         {noCfg, copyOfNoCfg, cfg12, cfg13, noCfgInSchool3},
+         {{keys::firmwareFilter, QStringLiteral("1a2b")}},
+         {noCfg, cfg12, cfg13},
+         {noCfgInSchool3}},
+        {"fewer highlighted than not",
+         {copyOfNoCfg, noCfg, other, noHw, otherCopyOfNoCfg, noCfgInSchool3},
+         {{keys::firmwareFilter, QStringLiteral("1a2b")}},
+         {noCfg},
+         {other, noHw, noCfgInSchool3}},
+        {"the highlighted copy in a hidden school",
+         {cfg13, copyOfCfg13, noCfg, noHw},
+         {{keys::firmwareFilter, QStringLiteral("1a2b")}, {keys::hideSchoolId, qint64(2)}},
+         {noCfg},
+         {noHw}},
+        {"configuration, with copies on both sides",
+         {cfg12, cfg13, copyOfCfg13, noCfg, copyOfNoCfg},
+         {{keys::configFileFilter, kConfig1a2b}},
+         {cfg12, noCfg},
+         {cfg13, copyOfCfg13}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        container_.read(tidewell::deviceListFilterProvider)->setState({});
+        container_.read(tidewell::deviceListProvider)->setState(c.listed);
+        for (const DeviceListFilterEntry &entry : c.filters) {
+            filter().addFilter(entry);
+        }
+        EXPECT_EQ(split().highlighted, c.highlighted);
+        EXPECT_EQ(split().others, c.others);
+    }
+}
+
 } // namespace

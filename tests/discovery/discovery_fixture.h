@@ -126,18 +126,18 @@ protected:
     }
 
     tidewell::DeviceRepository &repository() { return *container_->read(tidewell::deviceRepositoryProvider); }
-    const std::vector<tidewell::DeviceDBPtr> &listed() {
-        return container_->read(tidewell::deviceListProvider)->state();
-    }
+    const tidewell::DeviceListEntries &listed() { return container_->read(tidewell::deviceListProvider)->state(); }
     std::vector<tidewell::DeviceDBPtr> stored() { return await(store_->deviceBox.getAll()); }
 
-    static tidewell::DeviceDBPtr withMac(const std::vector<tidewell::DeviceDBPtr> &devices, const QString &mac) {
+    template <typename Devices>
+    static tidewell::DeviceDBPtr withMac(const Devices &devices, const QString &mac) {
         const auto found = std::find_if(devices.begin(), devices.end(),
                                         [&](const tidewell::DeviceDBPtr &device) { return device->mac == mac; });
         return found == devices.end() ? nullptr : *found;
     }
 
-    static QStringList macsOf(const std::vector<tidewell::DeviceDBPtr> &devices) {
+    template <typename Devices>
+    static QStringList macsOf(const Devices &devices) {
         QStringList macs;
         for (const auto &device : devices) {
             macs.append(device->mac);

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "application_proxy.h"
 #include "log_capture.h"
 #include "run_until_done.h"
 #include "wait_for_completer.h"
@@ -100,6 +101,15 @@ TEST_F(ScannerTest, ASilentAddressCostsTheCnapThenTheBootloaderWaitAndFindsNothi
     EXPECT_EQ(scan.progress, expected);
     EXPECT_TRUE(log.contains(QStringLiteral("FINE Send loop done")));
     EXPECT_EQ(log.filter(sim::onBlock(QStringLiteral("readBootInfo from 127.0.1.5"))).size(), 3);
+}
+
+TEST_F(ScannerTest, FindsDevicesWhateverProxyTheApplicationSets) {
+    const testing_support::ApplicationProxy proxy(testing_support::ApplicationProxy::unreachable());
+    auto scanner = makeScanner();
+    ScanRecorder scan;
+    scan.start(*scanner, {host(20), host(21)});
+    scan.waitUntilClosed();
+    EXPECT_EQ(scan.deviceNames(), (QStringList{network.device(0).identity().name, network.device(1).identity().name}));
 }
 
 TEST_F(ScannerTest, FindsEveryAnsweringDeviceAndLogsTheOthers) {

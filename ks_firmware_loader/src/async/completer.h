@@ -1,10 +1,7 @@
 #pragma once
 
-#include "ks_firmware_loader/src/async/loop_handoff.h"
+#include "ks_firmware_loader/src/async/ready_queue.h"
 #include "ks_firmware_loader/src/async/thread_affinity.h"
-
-#include <QCoreApplication>
-#include <QMetaObject>
 
 #include <coroutine>
 #include <exception>
@@ -17,8 +14,9 @@
 namespace ks {
 
 // A one-shot result that coroutines can await and a callback can settle. Every awaiting
-// coroutine resumes from the event loop, never inside the callback that settled it, so a
-// socket handler or a stream dispatch is never re-entered by the code that waited.
+// coroutine resumes from the event loop (through its ready queue), never inside the callback
+// that settled it, so a socket handler or a stream dispatch is never re-entered by the code
+// that waited.
 template <typename T = void>
 class Completer {
     using Value = std::conditional_t<std::is_void_v<T>, std::monostate, T>;
@@ -34,10 +32,7 @@ class Completer {
             affinity.check();
             completed = true;
             for (const auto handle : std::exchange(waiters, {})) {
-                // Posting from the loop touches Qt's event queue as the workers' posts do.
-                KS_SANITIZER_HANDOFF_GUARD();
-                QMetaObject::invokeMethod(
-                    QCoreApplication::instance(), [handle] { handle.resume(); }, Qt::QueuedConnection);
+                ReadyQueue::post([handle] { handle.resume(); });
             }
         }
     };

@@ -10,12 +10,19 @@ namespace {
 constexpr qsizetype kResponseHeaderSize = 2;
 constexpr qsizetype kCrcSize = 2;
 
+constexpr qsizetype kRequestHeaderSize = 3;
+
 QByteArray requestHeader(quint16 sid, CmdID cmd) {
-    QByteArray header;
-    header.append(static_cast<char>(sid & 0xFF));
-    header.append(static_cast<char>(sid >> 8));
-    header.append(static_cast<char>(code(cmd)));
+    QByteArray header(kRequestHeaderSize, Qt::Uninitialized);
+    header[0] = static_cast<char>(sid & 0xFF);
+    header[1] = static_cast<char>(sid >> 8);
+    header[2] = static_cast<char>(code(cmd));
     return header;
+}
+
+quint16 requestCrc(const QByteArray &header, const QByteArray &data) {
+    const Crc16 crc;
+    return crc.continueOver(crc.calculate(header), data);
 }
 
 } // namespace
@@ -35,7 +42,9 @@ DataFrame DataFrame::fromByteList(const QByteArray &bytes) {
 }
 
 QByteArray DataFrame::toByteList(bool noCrc) const {
-    QByteArray bytes = header_ + data_;
+    QByteArray bytes;
+    bytes.reserve(header_.size() + data_.size() + kCrcSize);
+    bytes.append(header_).append(data_);
     if (!noCrc) {
         bytes.append(static_cast<char>(crc_ & 0xFF));
         bytes.append(static_cast<char>(crc_ >> 8));
@@ -43,8 +52,9 @@ QByteArray DataFrame::toByteList(bool noCrc) const {
     return bytes;
 }
 
-CmdFrame::CmdFrame(quint16 sid, CmdID cmd, QByteArray data)
-    : DataFrame(requestHeader(sid, cmd), data, Crc16().calculate(requestHeader(sid, cmd) + data)) {}
+CmdFrame::CmdFrame(quint16 sid, CmdID cmd, QByteArray data) : CmdFrame(requestHeader(sid, cmd), std::move(data)) {}
+
+CmdFrame::CmdFrame(QByteArray header, QByteArray data) : DataFrame(header, data, requestCrc(header, data)) {}
 
 CmdID CmdFrame::cmd() const { return cmdIdFromCode(static_cast<quint8>(header().at(2))); }
 

@@ -38,6 +38,9 @@ public:
 
     // Throws StateError "No element" if the header holds no known command.
     CmdID cmd() const;
+
+private:
+    CmdFrame(QByteArray header, QByteArray data);
 };
 
 // A response as received: the command echoed and the status, with the CRC as it came.

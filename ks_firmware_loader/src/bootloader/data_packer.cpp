@@ -9,15 +9,26 @@ DataPacker::DataPacker(quint8 soh, quint8 eot, quint8 dle) : soh_(soh), eot_(eot
 bool DataPacker::isLinkByte(quint8 byte) const { return byte == soh_ || byte == eot_ || byte == dle_; }
 
 QByteArray DataPacker::pack(const DataFrame &frame) const {
-    QByteArray out;
-    out.append(static_cast<char>(soh_));
-    for (const char ch : frame.toByteList()) {
-        if (isLinkByte(static_cast<quint8>(ch))) {
-            out.append(static_cast<char>(dle_));
-        }
-        out.append(ch);
+    const char crc[] = {static_cast<char>(frame.crc() & 0xFF), static_cast<char>(frame.crc() >> 8)};
+    const QByteArrayView parts[] = {frame.header(), frame.data(), QByteArrayView(crc, sizeof crc)};
+    qsizetype unframed = 0;
+    for (const QByteArrayView part : parts) {
+        unframed += part.size();
     }
-    out.append(static_cast<char>(eot_));
+    // Room for every byte escaped, written in place and cut to length once.
+    QByteArray out(2 + 2 * unframed, Qt::Uninitialized);
+    char *next = out.data();
+    *next++ = static_cast<char>(soh_);
+    for (const QByteArrayView part : parts) {
+        for (const char ch : part) {
+            if (isLinkByte(static_cast<quint8>(ch))) {
+                *next++ = static_cast<char>(dle_);
+            }
+            *next++ = ch;
+        }
+    }
+    *next++ = static_cast<char>(eot_);
+    out.truncate(next - out.constData());
     return out;
 }
 

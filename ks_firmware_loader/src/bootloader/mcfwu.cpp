@@ -4,7 +4,6 @@
 #include "ks_firmware_loader/src/checksum/crc.h"
 #include "ks_firmware_loader/src/async/error_text.h"
 #include "ks_firmware_loader/src/bootloader/return_code.h"
-#include "ks_firmware_loader/src/async/stream_wait.h"
 
 namespace ks {
 
@@ -18,6 +17,24 @@ quint8 echoedCode(const ResponseFrame &response) { return static_cast<quint8>(re
 
 } // namespace
 
+// Holds a transaction's command as the pending one until the transaction ends, however it ends.
+class MCFWU::PendingScope {
+public:
+    PendingScope(MCFWU &owner, Pending pending, std::chrono::milliseconds timeout) : owner_(owner) {
+        owner_.pending_ = std::move(pending);
+        owner_.deadline_.start(timeout);
+    }
+    ~PendingScope() {
+        owner_.deadline_.stop();
+        owner_.pending_.reset();
+    }
+    PendingScope(const PendingScope &) = delete;
+    PendingScope &operator=(const PendingScope &) = delete;
+
+private:
+    MCFWU &owner_;
+};
+
 MCFWU::MCFWU(CNAPSocket &socket, McfwuTimings timings, CancelToken token)
     : socket_(socket), timings_(timings), token_(std::move(token)) {
     socket_.setBootloader(true);
@@ -26,6 +43,12 @@ MCFWU::MCFWU(CNAPSocket &socket, McfwuTimings timings, CancelToken token)
             receive(datagram.data);
         }
     });
+    rxListen_ = rx_.listen([this](const ResponseFrame &response) { answer(response); },
+                           [this](const std::exception_ptr &failure) { failPending(failure); },
+                           [this] { failPending(std::make_exception_ptr(StateError(QStringLiteral("No element")))); });
+    deadline_.setSingleShot(true);
+    deadline_.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&deadline_, &QTimer::timeout, [this] { timeOut(); });
 }
 
 MCFWU::~MCFWU() { close(); }
@@ -43,6 +66,27 @@ void MCFWU::receive(const QByteArray &datagram) {
     rx_.add(*frame);
 }
 
+void MCFWU::answer(const ResponseFrame &response) {
+    // Only an answer to this command counts: a late answer to an earlier one is not taken for it.
+    if (pending_ && echoedCode(response) == code(pending_->cmd)) {
+        pending_->answer.complete(response);
+    }
+}
+
+void MCFWU::failPending(const std::exception_ptr &failure) {
+    if (pending_) {
+        pending_->answer.completeError(failure);
+    }
+}
+
+void MCFWU::timeOut() {
+    // The text is built only for a time-out that happens.
+    if (pending_) {
+        failPending(std::make_exception_ptr(
+            TimeoutException(QStringLiteral("%1 to %2 timed out").arg(text(pending_->cmd), ip().toString()))));
+    }
+}
+
 void MCFWU::close() {
     if (rx_.isClosed()) {
         return;
@@ -54,13 +98,15 @@ void MCFWU::close() {
 }
 
 QCoro::Task<ResponseFrame> MCFWU::transaction(const CmdFrame &frame, std::chrono::milliseconds timeout) {
-    // Only an answer to this command counts: a late answer to an earlier one is not taken for it.
-    const quint8 code = ks::code(frame.cmd());
-    auto answer = firstWhere(
-        rx_, [code](const ResponseFrame &response) { return echoedCode(response) == code; }, timeout,
-        QStringLiteral("%1 to %2 timed out").arg(text(frame.cmd()), ip().toString()), token_);
+    Completer<ResponseFrame> answered;
+    if (rx_.isClosed()) {
+        answered.completeError(std::make_exception_ptr(StateError(QStringLiteral("No element"))));
+    }
+    const PendingScope pending(*this, Pending{frame.cmd(), answered}, timeout);
+    const CancelWatch watch(
+        token_, [answered]() mutable { answered.completeError(std::make_exception_ptr(CancelledException())); });
     socket_.send(packer_.pack(frame));
-    co_return co_await std::move(answer);
+    co_return co_await answered;
 }
 
 ResponseFrame MCFWU::verifyRxFrame(CmdID cmd, const ResponseFrame &response) const {

@@ -9,10 +9,14 @@
 #include "ks_firmware_loader/src/models/boot_info.h"
 #include "ks_firmware_loader/src/async/retry.h"
 
+#include "ks_firmware_loader/src/async/completer.h"
+
 #include <QCoro/QCoroTask>
+#include <QTimer>
 
 #include <chrono>
 #include <functional>
+#include <optional>
 
 namespace ks {
 
@@ -73,7 +77,17 @@ public:
     MCFWU &operator=(const MCFWU &) = delete;
 
 private:
+    // The command waiting for its answer.
+    struct Pending {
+        CmdID cmd;
+        Completer<ResponseFrame> answer;
+    };
+    class PendingScope;
+
     void receive(const QByteArray &datagram);
+    void answer(const ResponseFrame &response);
+    void failPending(const std::exception_ptr &failure);
+    void timeOut();
     QCoro::Task<ResponseFrame> transaction(const CmdFrame &frame, std::chrono::milliseconds timeout);
     QCoro::Task<ResponseFrame> executeCmd(CmdFrame frame, int attempts, std::chrono::milliseconds timeout,
                                           std::function<void(int)> retryCountCB = {});
@@ -86,6 +100,10 @@ private:
     DataPacker packer_;
     BroadcastStream<ResponseFrame> rx_;
     Subscription socketReceive_;
+    // One listener and one deadline serve every command of the connection.
+    Subscription rxListen_;
+    QTimer deadline_;
+    std::optional<Pending> pending_;
 };
 
 } // namespace ks

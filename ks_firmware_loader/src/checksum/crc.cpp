@@ -10,14 +10,12 @@ void Crc::verify(const QByteArray &bytes, quint16 expected) const {
     }
 }
 
-quint16 Crc16::calculate(const QByteArray &bytes) const {
-    quint16 crc = 0;
+quint16 Crc16::calculate(const QByteArray &bytes) const { return continueOver(0, bytes); }
+
+quint16 Crc16::continueOver(quint16 crc, QByteArrayView bytes) const {
     for (const char ch : bytes) {
         const auto c = static_cast<quint8>(ch);
-        quint16 t = table_[((c >> 4) ^ (crc >> 12)) & 0xF];
-        crc = static_cast<quint16>((crc << 4) ^ t);
-        t = table_[((crc >> 12) ^ c) & 0xF];
-        crc = static_cast<quint16>((crc << 4) ^ t);
+        crc = static_cast<quint16>((crc << 8) ^ byteTable_[((crc >> 8) ^ c) & 0xFF]);
     }
     return crc;
 }

@@ -5,9 +5,19 @@
 #include "ks_firmware_loader/src/models/cnap_who.h"
 #include "ks_firmware_loader/src/async/stream_wait.h"
 
+#include "ks_firmware_loader/src/async/ready_queue.h"
+
 #include <QNetworkDatagram>
+#include <QPointer>
 
 namespace ks {
+
+namespace {
+
+// The largest UDP payload over IPv4, so no datagram is ever cut short.
+constexpr qint64 kMaxDatagramSize = 65507;
+
+} // namespace
 
 QByteArray queryText(CNAPQueryType type) {
     return type == CNAPQueryType::who ? QByteArrayLiteral("#WHO[];") : QByteArrayLiteral("#CFG[G0];");
@@ -30,12 +40,11 @@ CNAPSocket::~CNAPSocket() { close(); }
 quint16 CNAPSocket::localPort() const { return socket_ ? socket_->localPort() : 0; }
 
 void CNAPSocket::receivePending() {
-    while (socket_ && socket_->hasPendingDatagrams()) {
-        const QNetworkDatagram datagram = socket_->receiveDatagram();
-        if (datagram.isValid()) {
-            received_.add(
-                Datagram{datagram.data(), datagram.senderAddress(), static_cast<quint16>(datagram.senderPort())});
-        }
+    // One datagram per signal, read with one call: with its size given, the socket asks the
+    // system neither whether a datagram waits nor how long it is. Another one waiting signals again.
+    const QNetworkDatagram datagram = socket_->receiveDatagram(kMaxDatagramSize);
+    if (datagram.isValid()) {
+        received_.add(Datagram{datagram.data(), datagram.senderAddress(), static_cast<quint16>(datagram.senderPort())});
     }
 }
 
@@ -45,8 +54,12 @@ void CNAPSocket::send(const QByteArray &bytes) {
         return;
     }
     writeRequested_ = true;
-    QMetaObject::invokeMethod(
-        &context_, [this] { writeQueued(); }, Qt::QueuedConnection);
+    // The write waits its turn among the loop's ready work; it is dropped if this socket has died.
+    ReadyQueue::post([this, alive = QPointer<QObject>(&context_)] {
+        if (alive) {
+            writeQueued();
+        }
+    });
 }
 
 void CNAPSocket::writeQueued() {

@@ -4,12 +4,16 @@
 #include "ks_firmware_loader/src/async/error_text.h"
 #include "ks_firmware_loader/src/async/sleep.h"
 
+#include <QNetworkProxy>
+
 namespace ks {
 
 namespace {
 
 std::unique_ptr<QUdpSocket> bindPlaceholder(quint16 port) {
     auto socket = std::make_unique<QUdpSocket>();
+    // A local port for the devices' answers: no proxy applies, so none is looked up.
+    socket->setProxy(QNetworkProxy::NoProxy);
     if (!socket->bind(QHostAddress::AnyIPv4, port, QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint)) {
         throw Exception(
             QStringLiteral("Cannot hold UDP port %1: %2").arg(QString::number(port), socket->errorString()));

@@ -1,8 +1,10 @@
 #include "ks_tidewell_app/src/features/device_list/application/device_list.h"
 
+#include "ks_tidewell_app/src/features/device_list/domain/device_key_set.h"
 #include "ks_tidewell_app/src/features/device_list/domain/device_status_extension.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace tidewell {
 
@@ -17,49 +19,82 @@ bool sameMerged(const DeviceDB &a, const DeviceDB &b) {
            QStringView(a.mac).right(kMacSuffixLength) == QStringView(b.mac).right(kMacSuffixLength);
 }
 
-bool holdsEqual(const std::vector<DeviceDBPtr> &devices, const DeviceDB &device) {
-    return std::any_of(devices.begin(), devices.end(), [&](const DeviceDBPtr &other) { return *other == device; });
+std::optional<std::size_t> mergedPosition(const DeviceListEntries &list, const DeviceDB &device) {
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (sameMerged(*list[i], device)) {
+            return i;
+        }
+    }
+    return std::nullopt;
+}
+
+void keepListedNames(DeviceDB &device, const DeviceDB &listed) {
+    if (!device.displayName) {
+        device.displayName = listed.displayName;
+    }
+    if (!device.hwdevtype) {
+        device.hwdevtype = listed.hwdevtype;
+    }
 }
 
 } // namespace
 
+void DeviceList::publish(DeviceListEntries entries, DeviceListChange change) {
+    lastChange_ = std::move(change);
+    StateNotifier::setState(std::move(entries));
+}
+
+void DeviceList::setState(DeviceListEntries entries) {
+    DeviceListChange whole;
+    whole.whole = true;
+    publish(std::move(entries), std::move(whole));
+}
+
 void DeviceList::update(const std::vector<DeviceDBPtr> &devices) {
-    std::vector<DeviceDBPtr> list = state();
+    DeviceListEntries list = state();
+    DeviceListChange change;
+    const std::size_t listedBefore = list.size();
     for (const DeviceDBPtr &device : devices) {
-        const auto listed = std::find_if(list.begin(), list.end(),
-                                         [&](const DeviceDBPtr &entry) { return sameMerged(*entry, *device); });
-        if (listed == list.end()) {
+        const std::optional<std::size_t> listed = mergedPosition(list, *device);
+        if (!listed) {
+            change.appended.push_back(list.size());
             list.push_back(device);
             continue;
         }
-        if (!device->displayName) {
-            device->displayName = (*listed)->displayName;
+        keepListedNames(*device, *list[*listed]);
+        list.set(*listed, device);
+        if (*listed < listedBefore) {
+            change.changed.push_back(*listed);
         }
-        if (!device->hwdevtype) {
-            device->hwdevtype = (*listed)->hwdevtype;
-        }
-        *listed = device;
     }
-    setState(std::move(list));
+    std::sort(change.changed.begin(), change.changed.end());
+    change.changed.erase(std::unique(change.changed.begin(), change.changed.end()), change.changed.end());
+    publish(std::move(list), std::move(change));
 }
 
 void DeviceList::setDeviceStatus(const std::vector<DeviceDBPtr> &devices, DeviceStatus status) {
-    for (const DeviceDBPtr &listed : state()) {
-        if (holdsEqual(devices, *listed)) {
-            listed->status = status;
+    const DeviceKeySet given(devices);
+    const DeviceListEntries &list = state();
+    DeviceListChange change;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (given.contains(*list[i])) {
+            list[i]->status = status;
+            change.changed.push_back(i);
         }
     }
-    setState(state());
+    publish(list, std::move(change));
 }
 
 void DeviceList::setUpdateState(const QHostAddress &address, const ks::UpdateStatus &status) {
-    const std::vector<DeviceDBPtr> &list = state();
+    const DeviceListEntries &list = state();
     const auto found = std::find_if(list.begin(), list.end(), [&](const DeviceDBPtr &d) { return d->ip == address; });
     if (found == list.end()) {
         return;
     }
     (*found)->status = DeviceStatusExtension::fromUpdateStatus(status);
-    setState(list);
+    DeviceListChange change;
+    change.changed.push_back(found.index());
+    publish(list, std::move(change));
 }
 
 DeviceDBPtr DeviceList::entryOf(const DeviceDB &record) const {
@@ -79,9 +114,16 @@ void DeviceList::setUpdateStateOf(const DeviceDB &record, const ks::UpdateStatus
 }
 
 void DeviceList::removeDevices(const std::vector<DeviceDBPtr> &devices) {
-    std::vector<DeviceDBPtr> list = state();
-    std::erase_if(list, [&](const DeviceDBPtr &listed) { return holdsEqual(devices, *listed); });
-    setState(std::move(list));
+    const DeviceKeySet removed(devices);
+    DeviceListEntries list = state();
+    DeviceListChange change;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (removed.contains(*list[i])) {
+            change.removed.push_back(i);
+        }
+    }
+    list.eraseIf([&](const DeviceDBPtr &listed) { return removed.contains(*listed); });
+    publish(std::move(list), std::move(change));
 }
 
 const Provider<DeviceList> deviceListProvider{QStringLiteral("deviceListProvider"),

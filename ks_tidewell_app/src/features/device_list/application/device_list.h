@@ -1,6 +1,8 @@
 #pragma once
 
 #include "ks_tidewell_app/src/features/database/domain/device_db.h"
+#include "ks_tidewell_app/src/features/device_list/domain/device_list_change.h"
+#include "ks_tidewell_app/src/features/device_list/domain/device_list_entries.h"
 #include "ks_tidewell_app/src/utils/providers/provider.h"
 #include "ks_tidewell_app/src/utils/providers/state_notifier.h"
 
@@ -13,10 +15,15 @@
 namespace tidewell {
 
 // The devices of the network side, in the order found. The records are shared and changed in
-// place; every operation ends by publishing a new list of the same records.
-class DeviceList : public StateNotifier<std::vector<DeviceDBPtr>> {
+// place; every operation ends by publishing a new list of the same records, which shares its
+// unchanged entries with the list before. While watchers are told, lastChange() says which rows
+// the publication changed.
+class DeviceList : public StateNotifier<DeviceListEntries> {
 public:
-    DeviceList() : StateNotifier(std::vector<DeviceDBPtr>()) {}
+    DeviceList() : StateNotifier(DeviceListEntries()) {}
+
+    // Publishes the list given, as a whole change.
+    void setState(DeviceListEntries entries);
 
     // Merges the devices in order: one that has the last 11 MAC characters and the school of a
     // listed device (or of one added earlier in the same call) takes its place, keeping its
@@ -40,6 +47,13 @@ public:
 
     // Removes every listed device equal to one given.
     void removeDevices(const std::vector<DeviceDBPtr> &devices);
+
+    const DeviceListChange &lastChange() const { return lastChange_; }
+
+private:
+    void publish(DeviceListEntries entries, DeviceListChange change);
+
+    DeviceListChange lastChange_;
 };
 
 // Released when unwatched.

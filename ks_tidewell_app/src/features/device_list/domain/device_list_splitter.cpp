@@ -1,6 +1,6 @@
 #include "ks_tidewell_app/src/features/device_list/domain/device_list_splitter.h"
 
-#include <algorithm>
+#include "ks_tidewell_app/src/features/device_list/domain/device_key_set.h"
 
 namespace tidewell {
 
@@ -11,57 +11,91 @@ const DeviceListFilterMapValue *valueOf(const DeviceListFilterMap &filter, const
     return found == filter.end() ? nullptr : &found->second;
 }
 
-bool isHidden(const DeviceDB &device, const DeviceListFilterMap &filter) {
-    const auto *value = valueOf(filter, DeviceListFilterKeys::hideSchoolId);
-    const auto *ids = value ? std::get_if<HiddenSchoolIds>(value) : nullptr;
-    return ids && ids->contains(device.schoolRef);
-}
-
 } // namespace
 
-DeviceListSplit DeviceListSplitter::split(const std::vector<DeviceDBPtr> &devices, const DeviceListFilterMap &filter) {
+DeviceListSplitter::Tests::Tests(const DeviceListFilterMap &filter)
+    : firmware(valueOf(filter, DeviceListFilterKeys::firmwareFilter)),
+      configuration(valueOf(filter, DeviceListFilterKeys::configFileFilter)) {
+    const auto *hiddenValue = valueOf(filter, DeviceListFilterKeys::hideSchoolId);
+    hidden = hiddenValue ? std::get_if<HiddenSchoolIds>(hiddenValue) : nullptr;
+    const auto *info = configuration ? std::get_if<ks::ConfigInfo>(configuration) : nullptr;
+    if (info) {
+        revision = info->revision().toString();
+    }
+}
+
+DeviceListSplit DeviceListSplitter::split(const DeviceListEntries &devices, const DeviceListFilterMap &filter) {
     if (filter.empty()) {
         return {devices, {}};
     }
+    const Tests tests(filter);
     DeviceListSplit split;
-    std::vector<DeviceDBPtr> visible;
+    // Visible devices that are not highlighted themselves.
+    std::vector<const DeviceDBPtr *> candidates;
     for (const DeviceDBPtr &device : devices) {
-        if (isHidden(*device, filter)) {
+        if (isHidden(*device, tests)) {
             continue;
         }
-        visible.push_back(device);
-        if (passesFirmware(*device, filter) && passesConfiguration(*device, filter)) {
+        if (passesFirmware(*device, tests) && passesConfiguration(*device, tests)) {
             split.highlighted.push_back(device);
+        } else {
+            candidates.push_back(&device);
         }
     }
-    // By equality, not identity: a device listed twice stays out of the others when either copy is highlighted.
-    for (const DeviceDBPtr &device : visible) {
-        const bool highlighted = std::any_of(split.highlighted.begin(), split.highlighted.end(),
-                                             [&](const DeviceDBPtr &other) { return *other == *device; });
-        if (!highlighted) {
-            split.others.push_back(device);
-        }
-    }
+    split.others = notEqualToAny(candidates, split.highlighted);
     return split;
 }
 
-bool DeviceListSplitter::passesFirmware(const DeviceDB &device, const DeviceListFilterMap &filter) {
-    const auto *value = valueOf(filter, DeviceListFilterKeys::firmwareFilter);
-    if (!value) {
+// By equality, not identity: a device listed twice stays out of the others when either copy is
+// highlighted. The smaller group goes in the hash set, the larger one is looked up in it.
+DeviceListEntries DeviceListSplitter::notEqualToAny(const std::vector<const DeviceDBPtr *> &candidates,
+                                                    const DeviceListEntries &highlighted) {
+    DeviceListEntries others;
+    if (highlighted.size() <= candidates.size()) {
+        const DeviceKeySet highlightedKeys(highlighted);
+        for (const DeviceDBPtr *candidate : candidates) {
+            if (!highlightedKeys.contains(**candidate)) {
+                others.push_back(*candidate);
+            }
+        }
+        return others;
+    }
+    DeviceKeySet candidateKeys;
+    for (const DeviceDBPtr *candidate : candidates) {
+        candidateKeys.add(**candidate);
+    }
+    DeviceKeySet copiesHighlighted;
+    for (const DeviceDBPtr &device : highlighted) {
+        if (candidateKeys.contains(*device)) {
+            copiesHighlighted.add(*device);
+        }
+    }
+    for (const DeviceDBPtr *candidate : candidates) {
+        if (copiesHighlighted.empty() || !copiesHighlighted.contains(**candidate)) {
+            others.push_back(*candidate);
+        }
+    }
+    return others;
+}
+
+bool DeviceListSplitter::isHidden(const DeviceDB &device, const Tests &tests) {
+    return tests.hidden && tests.hidden->contains(device.schoolRef);
+}
+
+bool DeviceListSplitter::passesFirmware(const DeviceDB &device, const Tests &tests) {
+    if (!tests.firmware) {
         return true;
     }
-    const auto *hwdevtype = std::get_if<QString>(value);
+    const auto *hwdevtype = std::get_if<QString>(tests.firmware);
     return hwdevtype && device.hwdevtype == *hwdevtype;
 }
 
-bool DeviceListSplitter::passesConfiguration(const DeviceDB &device, const DeviceListFilterMap &filter) {
-    const auto *value = valueOf(filter, DeviceListFilterKeys::configFileFilter);
-    if (!value) {
+bool DeviceListSplitter::passesConfiguration(const DeviceDB &device, const Tests &tests) {
+    if (!tests.configuration) {
         return true;
     }
-    const auto *info = std::get_if<ks::ConfigInfo>(value);
-    return info && device.hwdevtype == info->devTypeId() &&
-           (!device.cfgVer || *device.cfgVer == info->revision().toString());
+    const auto *info = std::get_if<ks::ConfigInfo>(tests.configuration);
+    return info && device.hwdevtype == info->devTypeId() && (!device.cfgVer || *device.cfgVer == *tests.revision);
 }
 
 } // namespace tidewell

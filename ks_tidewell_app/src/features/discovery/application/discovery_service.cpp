@@ -119,7 +119,7 @@ void writeFile(const QString &path, const QByteArray &bytes) {
 }
 
 QCoro::Task<QString> exportList(ProviderContainer &container, QString documentsFolder) {
-    const QString text = DeviceListCsv::text(container.read(deviceListProvider)->state());
+    const QString text = DeviceListCsv::text(container.read(deviceListProvider)->state().toVector());
     const QString path = QDir(exportFolder(documentsFolder)).filePath(DiscoveryService::kExportFileName);
     writeFile(path, text.toUtf8());
     co_return path;
