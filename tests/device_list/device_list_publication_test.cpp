@@ -90,6 +90,13 @@ TEST_F(DeviceListPublicationTest, WatchersAreToldWhichRowsEachPublicationChanged
              l.setUpdateState(QHostAddress(QStringLiteral("10.0.1.42")), uploading);
          },
          DeviceListChange{false, {}, {42}, {}}},
+        {"an update's step for a target's own record",
+         [](tidewell::DeviceList &l, const std::vector<DeviceDBPtr> &d) {
+             const ks::UpdateStatus uploading(QStringLiteral("10.0.1.42"), std::nullopt,
+                                              ks::UpdateStep(ks::MicrochipUpdateStep::uploading));
+             l.setUpdateStateOf(*d[99], uploading);
+         },
+         DeviceListChange{false, {}, {99}, {}}},
         {"devices removed",
          [](tidewell::DeviceList &l, const std::vector<DeviceDBPtr> &d) {
              l.removeDevices({d[260], d[5]});

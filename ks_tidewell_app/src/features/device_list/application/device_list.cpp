@@ -98,19 +98,20 @@ void DeviceList::setUpdateState(const QHostAddress &address, const ks::UpdateSta
 }
 
 DeviceDBPtr DeviceList::entryOf(const DeviceDB &record) const {
-    const std::vector<DeviceDBPtr> &list = state();
-    const auto found =
-        std::find_if(list.begin(), list.end(), [&](const DeviceDBPtr &d) { return sameMerged(*d, record); });
-    return found == list.end() ? nullptr : *found;
+    const std::optional<std::size_t> listed = mergedPosition(state(), record);
+    return listed ? state()[*listed] : nullptr;
 }
 
 void DeviceList::setUpdateStateOf(const DeviceDB &record, const ks::UpdateStatus &status) {
-    const DeviceDBPtr entry = entryOf(record);
-    if (!entry) {
+    const DeviceListEntries &list = state();
+    const std::optional<std::size_t> listed = mergedPosition(list, record);
+    if (!listed) {
         return;
     }
-    entry->status = DeviceStatusExtension::fromUpdateStatus(status);
-    setState(state());
+    list[*listed]->status = DeviceStatusExtension::fromUpdateStatus(status);
+    DeviceListChange change;
+    change.changed.push_back(*listed);
+    publish(list, std::move(change));
 }
 
 void DeviceList::removeDevices(const std::vector<DeviceDBPtr> &devices) {
