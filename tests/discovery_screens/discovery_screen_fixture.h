@@ -104,7 +104,7 @@ protected:
         EXPECT_TRUE(waitFor([&] { return listed().size() == expected; }));
     }
 
-    const std::vector<tidewell::DeviceDBPtr> &listed() { return container_.read(tidewell::deviceListProvider)->state(); }
+    const tidewell::DeviceListEntries &listed() { return container_.read(tidewell::deviceListProvider)->state(); }
     std::vector<tidewell::DeviceDBPtr> stored() {
         return testing_support::runUntilDone(tidewell::objectbox()->deviceBox.getAll());
     }
