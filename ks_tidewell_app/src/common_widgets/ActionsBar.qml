@@ -1,8 +1,9 @@
 import QtQuick
+import QtQuick.Controls
 import QtQuick.Layouts
 
-// The top row of the network tab: every panel aligned to the top and as tall as the tallest.
-// The discovery panel takes the width the others leave.
+// The top row of the network tab: every panel aligned to the top and as tall as the tallest,
+// vertical dividers between them. The discovery panel takes the width the others leave.
 RowLayout {
     objectName: "actionsBar"
     spacing: 0
@@ -11,5 +12,27 @@ RowLayout {
         Layout.fillWidth: true
         Layout.fillHeight: true
         Layout.alignment: Qt.AlignTop
+    }
+    ToolSeparator {
+        orientation: Qt.Vertical
+        Layout.fillHeight: true
+    }
+    FirmwareSelectorWidget {
+        Layout.preferredWidth: 316
+        Layout.fillHeight: true
+        Layout.alignment: Qt.AlignTop
+    }
+    ToolSeparator {
+        orientation: Qt.Vertical
+        Layout.fillHeight: true
+    }
+    ConfigurationSelectorWidget {
+        Layout.preferredWidth: 316
+        Layout.fillHeight: true
+        Layout.alignment: Qt.AlignTop
+    }
+    ToolSeparator {
+        orientation: Qt.Vertical
+        Layout.fillHeight: true
     }
 }

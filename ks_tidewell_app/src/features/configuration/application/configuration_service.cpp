@@ -1,6 +1,7 @@
 #include "ks_tidewell_app/src/features/configuration/application/configuration_service.h"
 
 #include "ks_tidewell_app/src/features/configuration/application/configuration_file.h"
+#include "ks_tidewell_app/src/features/configuration/application/configuration_timings_provider.h"
 #include "ks_tidewell_app/src/features/configuration/application/selected_config_file.h"
 #include "ks_tidewell_app/src/features/configuration/domain/device_refresher.h"
 #include "ks_tidewell_app/src/features/configuration/domain/unique_targets.h"
@@ -133,7 +134,8 @@ QCoro::Task<> ConfigurationService::configureDevices() {
 
 const Provider<ConfigurationService> configurationServiceProvider{
     QStringLiteral("configurationServiceProvider"), ProviderLifetime::releasedWhenUnwatched, [](ProviderRef &ref) {
-        return std::make_shared<ConfigurationService>(ref.container(), *ref.read(applicationLoggerProvider));
+        return std::make_shared<ConfigurationService>(ref.container(), *ref.read(applicationLoggerProvider),
+                                                      ref.read(configurationTimingsProvider)->state());
     }};
 
 } // namespace tidewell
