@@ -47,11 +47,7 @@ TEST_F(FirmwareUpdateTimingsHolderTest, TheProvidersServiceRunsWithTheHoldersLim
     auto run = service->flashTargets();
     ASSERT_TRUE(testing_support::waitUntil([&] { return !service->loaders().empty(); }, std::chrono::seconds(10)));
     const std::size_t loaders = service->loaders().size();
-    try {
-        await(std::move(run));
-    } catch (const ks::Exception &) {
-        // Whether each device came back is not the point here.
-    }
+    await(std::move(run));
 
     EXPECT_EQ(loaders, 2u);
 }
