@@ -248,8 +248,13 @@ protected:
         const QQuickItem *tabBar = find(QStringLiteral("homeTabBar"));
         return tabBar->isEnabled() && tabBar->opacity() == 1.0;
     }
-    // Every choose and update button is disabled.
+    // Every choose, update and shown remove button is disabled.
     bool panelsLocked() const {
+        for (const char *name : {"firmwareFileRemove", "configurationFileRemove"}) {
+            if (const QQuickItem *remove = findVisible(QString::fromLatin1(name)); remove && remove->isEnabled()) {
+                return false;
+            }
+        }
         return !enabled(QStringLiteral("select_firmware")) && !enabled(QStringLiteral("update_firmware")) &&
                !enabled(QStringLiteral("select_config")) && !enabled(QStringLiteral("update_config"));
     }

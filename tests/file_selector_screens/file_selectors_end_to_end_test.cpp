@@ -94,6 +94,20 @@ protected:
 
     void tick(int host) { select(listedAt(host)); }
 
+    // For the pictures: the pointer rests on the empty area under the panels.
+    void moveAwayAndWaitForTooltipsToGo() {
+        QTest::mouseMove(window_, QPoint(window_->width() / 2, window_->height() - 100));
+        ASSERT_TRUE(waitFor([&] {
+            for (const char *name : {"newScanToolTip", "updateFirmwareToolTip", "updateConfigToolTip"}) {
+                const QObject *tip = findObject(QString::fromLatin1(name));
+                if (tip != nullptr && tip->property("visible").toBool()) {
+                    return false;
+                }
+            }
+            return true;
+        }));
+    }
+
     sim::SimulatedNetwork network_{3, kFirstHost};
     std::map<QString, std::vector<DeviceStatus>> statuses_;
     std::map<QString, std::set<std::pair<int, int>>> files_;
@@ -107,6 +121,7 @@ TEST_F(FileSelectorsEndToEndTest, FirmwareAndConfigurationAreChosenAndSentToTheT
     click(find(QStringLiteral("new_scan")));
     ASSERT_TRUE(waitFor([&] { return !running(); }, 30s));
     ASSERT_EQ(listed().size(), 3U);
+    moveAwayAndWaitForTooltipsToGo();
     const QByteArray simConfiguration0 = network_.device(0).configuration();
     const QByteArray simConfiguration1 = network_.device(1).configuration();
 
@@ -129,7 +144,7 @@ TEST_F(FileSelectorsEndToEndTest, FirmwareAndConfigurationAreChosenAndSentToTheT
     tick(60);
     tick(61);
     ASSERT_TRUE(waitFor([&] { return enabled(QStringLiteral("update_firmware")); }));
-    QTest::mouseMove(window_, QPoint(1, 1));
+    moveAwayAndWaitForTooltipsToGo();
     EXPECT_TRUE(testing_support::captureWindow(*window_, QStringLiteral("file-selectors")));
     recordStatuses();
     recordProgress(60);

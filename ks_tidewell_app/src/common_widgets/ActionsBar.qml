@@ -7,6 +7,8 @@ import QtQuick.Layouts
 RowLayout {
     objectName: "actionsBar"
     spacing: 0
+    // As tall as its tallest panel; the device list below takes the rest.
+    Layout.fillHeight: false
 
     DiscoveryWidget {
         Layout.fillWidth: true
@@ -18,6 +20,8 @@ RowLayout {
         Layout.fillHeight: true
     }
     FirmwareSelectorWidget {
+        // A layout fills its row unless told otherwise.
+        Layout.fillWidth: false
         Layout.preferredWidth: 316
         Layout.fillHeight: true
         Layout.alignment: Qt.AlignTop
@@ -27,6 +31,8 @@ RowLayout {
         Layout.fillHeight: true
     }
     ConfigurationSelectorWidget {
+        // A layout fills its row unless told otherwise.
+        Layout.fillWidth: false
         Layout.preferredWidth: 316
         Layout.fillHeight: true
         Layout.alignment: Qt.AlignTop

@@ -11,6 +11,8 @@ Item {
     property string namePrefix: ""
     property string fileName: ""
     property var hints: []
+    // Off while a run is going on.
+    property bool removable: true
 
     signal removePressed()
 
@@ -73,6 +75,7 @@ Item {
                 text: "\ue5cd"
                 font.family: KsTheme.iconFontFamily
                 font.pixelSize: 18
+                enabled: box.removable
                 onClicked: box.removePressed()
             }
         }

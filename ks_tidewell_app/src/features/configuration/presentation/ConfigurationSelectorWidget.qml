@@ -65,6 +65,7 @@ ColumnLayout {
         Layout.fillWidth: true
         Layout.margins: 8
         fileName: selector.fileName
+        removable: !selector.busy
         onRemovePressed: selector.removeConfiguration()
     }
 

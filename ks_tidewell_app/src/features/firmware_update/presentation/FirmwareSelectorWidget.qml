@@ -61,6 +61,7 @@ ColumnLayout {
         Layout.fillWidth: true
         Layout.margins: 8
         fileName: selector.fileName
+        removable: !selector.busy
         onRemovePressed: selector.removeFirmware()
     }
 
