@@ -18,12 +18,13 @@ class FirmwareUpdateTimingsHolderTest : public ServiceFixture {
 protected:
     FirmwareUpdateTimingsHolderTest() : ServiceFixture(3) {}
 
+    // For the simulated bootloader's own device type.
     QString writeArchive() {
         const QString path = documents_.filePath(QStringLiteral("fw.cua"));
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(sim::CuaBuilder()
-                       .info(0x0a1b)
+                       .info(0x1a2b)
                        .entry(QStringLiteral("fw.bin"), sim::FirmwareImageBuilder().records(8).build())
                        .build());
         return path;
