@@ -150,7 +150,9 @@ protected:
         EXPECT_TRUE(file.open(QIODevice::ReadOnly));
         return file.readAll();
     }
-    void queuePick(const QString &path) { filePicker_->answers.push_back(tidewell::PickedFile{QFileInfo(path).fileName(), path}); }
+    void queuePick(const QString &path) {
+        filePicker_->answers.push_back(tidewell::PickedFile{QFileInfo(path).fileName(), path});
+    }
     void queueCancelledPick() { filePicker_->answers.push_back(std::nullopt); }
 
     // A stored school over the hosts, and its devices listed as a scan leaves them.
@@ -227,7 +229,9 @@ protected:
         const QQuickItem *item = find(objectName);
         return item != nullptr && item->isEnabled();
     }
-    static QString textOf(const QQuickItem *item) { return item == nullptr ? QString() : item->property("text").toString(); }
+    static QString textOf(const QQuickItem *item) {
+        return item == nullptr ? QString() : item->property("text").toString();
+    }
     bool shown(const QString &objectName) const { return findVisible(objectName) != nullptr; }
 
     // With the pointer over the panel's "Update" ("Firmware" or "Config"), its "Select device(s)"

@@ -50,11 +50,12 @@ protected:
     QString writeVersionedArchive(const QString &name) {
         // One firmware file: the simulated device starts its application after each reset, so
         // it never comes back to its bootloader for a second file.
-        return writeFile(name, sim::CuaBuilder()
-                                   .info(kSimType)
-                                   .entry(QStringLiteral("fw.bin"),
-                                          sim::FirmwareImageBuilder().records(60).version(kNewVersion.toLatin1()).build())
-                                   .build());
+        return writeFile(name,
+                         sim::CuaBuilder()
+                             .info(kSimType)
+                             .entry(QStringLiteral("fw.bin"),
+                                    sim::FirmwareImageBuilder().records(60).version(kNewVersion.toLatin1()).build())
+                             .build());
     }
 
     static QString address(int host) { return sim::SimulatedNetwork::hostAddress(host).toString(); }

@@ -113,8 +113,9 @@ TEST_F(FirmwareSelectorTest, SelectChoosesTheArchiveAndUpdateWaitsForATickedDevi
 
     EXPECT_FALSE(hintShown());
     EXPECT_EQ(boxName(), QStringLiteral("fw.cua"));
-    EXPECT_EQ(container_.read(tidewell::deviceListFilterProvider)->state().at(tidewell::DeviceListFilterKeys::firmwareFilter),
-              tidewell::DeviceListFilterMapValue(QStringLiteral("0a1b")));
+    EXPECT_EQ(
+        container_.read(tidewell::deviceListFilterProvider)->state().at(tidewell::DeviceListFilterKeys::firmwareFilter),
+        tidewell::DeviceListFilterMapValue(QStringLiteral("0a1b")));
     EXPECT_EQ(selectedCount(), 0U);
     EXPECT_FALSE(enabled(QStringLiteral("update_firmware")));
     EXPECT_TRUE(selectDevicesTipBecomes(QStringLiteral("Firmware"), true));

@@ -42,7 +42,8 @@ TEST_F(FirmwareUpdateTimingsHolderTest, TheProvidersServiceRunsWithTheHoldersLim
     container_.read(tidewell::firmwareUpdateTimingsProvider)->setState(timings);
     const auto service = container_.read(tidewell::firmwareUpdateServiceProvider);
     const QString path = writeArchive();
-    service->setFirmwareFile(tidewell::FirmwareData(QStringLiteral("fw.cua"), path, await(service->checkFirmwareAt(path))));
+    service->setFirmwareFile(
+        tidewell::FirmwareData(QStringLiteral("fw.cua"), path, await(service->checkFirmwareAt(path))));
     selectAll();
 
     auto run = service->flashTargets();

@@ -32,9 +32,7 @@ bool FileSelectorModel::updateEnabled() const { return !busy() && !noDevicesSele
 
 bool FileSelectorModel::selectDevicesHint() const { return noDevicesSelected() && keyPresent(); }
 
-void FileSelectorModel::logInfo(const QString &line) const {
-    container().read(presentationLoggerProvider)->info(line);
-}
+void FileSelectorModel::logInfo(const QString &line) const { container().read(presentationLoggerProvider)->info(line); }
 
 bool FileSelectorModel::keyPresent() const {
     return firmwareController_ != nullptr && container().read(deviceListFilterProvider)->state().count(filterKey_) > 0;

@@ -41,9 +41,7 @@ protected:
     void watch(ProviderContainer &container) override;
 
     const std::shared_ptr<FirmwareSelectionController> &firmwareController() const { return firmwareController_; }
-    const std::shared_ptr<ConfigurationController> &configurationController() const {
-        return configurationController_;
-    }
+    const std::shared_ptr<ConfigurationController> &configurationController() const { return configurationController_; }
     // Logs on "presentation" at INFO.
     void logInfo(const QString &line) const;
 

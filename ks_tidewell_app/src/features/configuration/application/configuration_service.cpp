@@ -125,7 +125,8 @@ QCoro::Task<> ConfigurationService::configureDevices() {
     }
     auto run = std::make_shared<Run>(Run{container_.read(deviceListProvider), *chosen, timings_, logger_,
                                          ks::MCCFG(*container_.read(libLoggerProvider)), &container_});
-    const std::vector<DeviceDBPtr> targets = uniqueTargets(container_.read(deviceListServiceProvider)->selectedTargets());
+    const std::vector<DeviceDBPtr> targets =
+        uniqueTargets(container_.read(deviceListServiceProvider)->selectedTargets());
     run->deviceList->setDeviceStatus(targets, DeviceStatus::updating);
     container_.read(presentationLoggerProvider)->info(QStringLiteral("Updating Configuration"));
     auto sending = sendToAll(std::move(run), targets);

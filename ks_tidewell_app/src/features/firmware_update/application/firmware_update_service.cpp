@@ -79,7 +79,8 @@ QCoro::Task<> FirmwareUpdateService::flashTargets() {
         configLib_.emplace(*container_.read(libLoggerProvider));
     }
     converter_ = container_.read(configurationConverterProvider);
-    const std::vector<DeviceDBPtr> targets = uniqueTargets(container_.read(deviceListServiceProvider)->selectedTargets());
+    const std::vector<DeviceDBPtr> targets =
+        uniqueTargets(container_.read(deviceListServiceProvider)->selectedTargets());
     const auto deviceList = container_.read(deviceListProvider);
     deviceList->setDeviceStatus(targets, DeviceStatus::updating);
     auto run = std::make_shared<UpdateRun>(UpdateRunParts{deviceList, repo_, converter_,
