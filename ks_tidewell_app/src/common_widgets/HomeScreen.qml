@@ -5,11 +5,18 @@ import Tidewell
 Page {
     objectName: "homeScreen"
 
-    // While a scan or refresh runs, the tabs cannot be switched.
-    readonly property bool busy: discoveryState.loading
+    // While a scan, a refresh, a firmware update or a configuration run goes on, the tabs cannot
+    // be switched.
+    readonly property bool busy: discoveryState.loading || firmwareState.loading || configurationState.loading
 
     DiscoveryControllerState {
         id: discoveryState
+    }
+    FirmwareSelectionControllerState {
+        id: firmwareState
+    }
+    ConfigurationControllerState {
+        id: configurationState
     }
 
     header: TabBar {

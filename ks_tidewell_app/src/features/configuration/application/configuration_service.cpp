@@ -1,6 +1,7 @@
 #include "ks_tidewell_app/src/features/configuration/application/configuration_service.h"
 
 #include "ks_tidewell_app/src/features/configuration/application/configuration_file.h"
+#include "ks_tidewell_app/src/features/configuration/application/configuration_timings_provider.h"
 #include "ks_tidewell_app/src/features/configuration/application/selected_config_file.h"
 #include "ks_tidewell_app/src/features/configuration/domain/device_refresher.h"
 #include "ks_tidewell_app/src/features/configuration/domain/unique_targets.h"
@@ -124,7 +125,8 @@ QCoro::Task<> ConfigurationService::configureDevices() {
     }
     auto run = std::make_shared<Run>(Run{container_.read(deviceListProvider), *chosen, timings_, logger_,
                                          ks::MCCFG(*container_.read(libLoggerProvider)), &container_});
-    const std::vector<DeviceDBPtr> targets = uniqueTargets(container_.read(deviceListServiceProvider)->selectedTargets());
+    const std::vector<DeviceDBPtr> targets =
+        uniqueTargets(container_.read(deviceListServiceProvider)->selectedTargets());
     run->deviceList->setDeviceStatus(targets, DeviceStatus::updating);
     container_.read(presentationLoggerProvider)->info(QStringLiteral("Updating Configuration"));
     auto sending = sendToAll(std::move(run), targets);
@@ -133,7 +135,8 @@ QCoro::Task<> ConfigurationService::configureDevices() {
 
 const Provider<ConfigurationService> configurationServiceProvider{
     QStringLiteral("configurationServiceProvider"), ProviderLifetime::releasedWhenUnwatched, [](ProviderRef &ref) {
-        return std::make_shared<ConfigurationService>(ref.container(), *ref.read(applicationLoggerProvider));
+        return std::make_shared<ConfigurationService>(ref.container(), *ref.read(applicationLoggerProvider),
+                                                      ref.read(configurationTimingsProvider)->state());
     }};
 
 } // namespace tidewell

@@ -7,6 +7,7 @@
 #include "ks_tidewell_app/src/features/device_list/application/device_list_filter.h"
 #include "ks_tidewell_app/src/features/device_list/application/device_list_service.h"
 #include "ks_tidewell_app/src/features/firmware_update/application/firmware_file.h"
+#include "ks_tidewell_app/src/features/firmware_update/application/firmware_update_timings_provider.h"
 #include "ks_tidewell_app/src/features/firmware_update/application/update_run.h"
 #include "ks_tidewell_app/src/features/firmware_update/data/config_file_repo.h"
 #include "ks_tidewell_app/src/utils/app_settings.h"
@@ -78,7 +79,8 @@ QCoro::Task<> FirmwareUpdateService::flashTargets() {
         configLib_.emplace(*container_.read(libLoggerProvider));
     }
     converter_ = container_.read(configurationConverterProvider);
-    const std::vector<DeviceDBPtr> targets = uniqueTargets(container_.read(deviceListServiceProvider)->selectedTargets());
+    const std::vector<DeviceDBPtr> targets =
+        uniqueTargets(container_.read(deviceListServiceProvider)->selectedTargets());
     const auto deviceList = container_.read(deviceListProvider);
     deviceList->setDeviceStatus(targets, DeviceStatus::updating);
     auto run = std::make_shared<UpdateRun>(UpdateRunParts{deviceList, repo_, converter_,
@@ -112,7 +114,8 @@ std::shared_ptr<ProgressChannel> FirmwareUpdateService::addProgressStreamFor(con
 
 const Provider<FirmwareUpdateService> firmwareUpdateServiceProvider{
     QStringLiteral("firmwareUpdateServiceProvider"), ProviderLifetime::keptForRun, [](ProviderRef &ref) {
-        return std::make_shared<FirmwareUpdateService>(ref.container(), *ref.read(applicationLoggerProvider));
+        return std::make_shared<FirmwareUpdateService>(ref.container(), *ref.read(applicationLoggerProvider),
+                                                       ref.read(firmwareUpdateTimingsProvider)->state());
     }};
 
 } // namespace tidewell
