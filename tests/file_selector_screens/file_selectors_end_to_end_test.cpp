@@ -1,6 +1,7 @@
 #include "file_selector_screen_fixture.h"
 
 #include "ks_tidewell_app/src/features/device_list/application/filtered_devices.h"
+#include "ks_tidewell_app/src/features/device_list/presentation/device_table_row.h"
 #include "ks_tidewell_app/src/features/firmware_update/application/firmware_update_service.h"
 #include "ks_tidewell_app/src/features/firmware_update/presentation/firmware_selection_controller.h"
 
@@ -80,13 +81,34 @@ protected:
             }
         });
     }
-    // The file index and count of every progress record of the address, as its live cell reads them.
-    void recordProgress(int host) {
-        const auto service = container_.read(tidewell::firmwareUpdateServiceProvider);
-        progressWatches_.push_back(service->addProgressStreamFor(sim::SimulatedNetwork::hostAddress(host))
-                                       ->listen([this, host](const ks::MicrochipUpdateProgress &progress) {
-                                           files_[address(host)].insert({progress.fileIndex(), progress.fileCount()});
-                                       }));
+    // Table rows belong to their view's items, not to its QObject children: walk the item tree.
+    static QQuickItem *shownItem(QQuickItem *item, const QString &objectName) {
+        if (!item->isVisible()) {
+            return nullptr;
+        }
+        if (item->objectName() == objectName) {
+            return item;
+        }
+        for (QQuickItem *child : item->childItems()) {
+            if (QQuickItem *found = shownItem(child, objectName)) {
+                return found;
+            }
+        }
+        return nullptr;
+    }
+    // What the live cells of the two ticked devices show of the files being sent ("1 of 1"), sampled
+    // while a wait goes on: the cells hold the service's progress channels, so the test reads them.
+    void sampleLiveFiles() {
+        for (const int host : {60, 61}) {
+            const tidewell::DeviceDBPtr device = listedAt(host);
+            QQuickItem *row = device ? shownItem(window_->contentItem(),
+                                                 QStringLiteral("deviceRow:") + tidewell::DeviceTableRow::keyOf(*device))
+                                     : nullptr;
+            QQuickItem *files = row ? shownItem(row, QStringLiteral("liveFiles")) : nullptr;
+            if (files != nullptr && !files->property("text").toString().isEmpty()) {
+                files_[address(host)].insert(files->property("text").toString());
+            }
+        }
     }
     bool sawStatus(int host, DeviceStatus status) {
         const auto &seen = statuses_[address(host)];
@@ -111,9 +133,8 @@ protected:
 
     sim::SimulatedNetwork network_{3, kFirstHost};
     std::map<QString, std::vector<DeviceStatus>> statuses_;
-    std::map<QString, std::set<std::pair<int, int>>> files_;
+    std::map<QString, std::set<QString>> files_;
     ks::Subscription watchingStatuses_;
-    std::vector<ks::Subscription> progressWatches_;
 };
 
 TEST_F(FileSelectorsEndToEndTest, FirmwareAndConfigurationAreChosenAndSentToTheTickedDevices) {
@@ -148,26 +169,25 @@ TEST_F(FileSelectorsEndToEndTest, FirmwareAndConfigurationAreChosenAndSentToTheT
     moveAwayAndWaitForTooltipsToGo();
     EXPECT_TRUE(testing_support::captureWindow(*window_, QStringLiteral("file-selectors")));
     recordStatuses();
-    recordProgress(60);
-    recordProgress(61);
     click(find(QStringLiteral("update_firmware")));
     EXPECT_TRUE(tabBarLocked());
     EXPECT_TRUE(panelsLocked());
-    ASSERT_TRUE(waitFor([&] { return !files_[address(60)].empty() || !running(); }, 30s));
+    ASSERT_TRUE(waitFor([&] {
+        sampleLiveFiles();
+        return !files_[address(60)].empty() || !running();
+    }, 30s));
     if (running()) {
         EXPECT_TRUE(testing_support::captureWindow(*window_, QStringLiteral("firmware-run")));
     }
-    ASSERT_TRUE(waitFor([&] { return !running(); }, 60s));
+    ASSERT_TRUE(waitFor([&] {
+        sampleLiveFiles();
+        return !running();
+    }, 60s));
     EXPECT_TRUE(tabBarActive());
     EXPECT_FALSE(container_.read(tidewell::firmwareSelectionControllerProvider)->state().hasError())
         << container_.read(tidewell::firmwareSelectionControllerProvider)->state().errorText().toStdString();
     for (const int host : {60, 61}) {
-        std::set<int> indices;
-        for (const auto &[index, count] : files_[address(host)]) {
-            EXPECT_EQ(count, 1) << host;
-            indices.insert(index);
-        }
-        EXPECT_EQ(indices.size(), 1U) << host;
+        EXPECT_EQ(files_[address(host)], std::set<QString>{QStringLiteral("1 of 1")}) << host;
         EXPECT_TRUE(sawStatus(host, DeviceStatus::updating)) << host;
         EXPECT_TRUE(sawStatus(host, DeviceStatus::configuration)) << host;
         EXPECT_EQ(listedAt(host)->status, DeviceStatus::online) << host;
