@@ -158,10 +158,10 @@ TEST_F(MicConsoleTest, ARefusedWriteKeepsTheInputAndIsSevere) {
 TEST_F(MicConsoleTest, TheOutputIsInTheMonospaceFontAtFourteenPixels) {
     const QFont font = findVisible(QStringLiteral("consoleOutput"))->property("font").value<QFont>();
     const QFontInfo info(font);
-    EXPECT_EQ(info.family(), QStringLiteral("DejaVu Sans Mono"));
+    EXPECT_EQ(info.family(), QStringLiteral("Roboto Mono"));
     EXPECT_EQ(info.pixelSize(), 14);
     // Shipped with the program with its licence, not taken from the system.
-    EXPECT_TRUE(QFile::exists(QStringLiteral(":/assets/fonts/DejaVuSansMono/DejaVuSansMono.ttf")));
+    EXPECT_TRUE(QFile::exists(QStringLiteral(":/assets/fonts/RobotoMono/RobotoMono-Regular.ttf")));
     EXPECT_TRUE(QFile::exists(tidewell::kMonospaceFontLicenseAsset));
 }
 

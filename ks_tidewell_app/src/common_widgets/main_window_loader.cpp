@@ -20,7 +20,7 @@ const char *const kBundledFonts[] = {
     ":/assets/fonts/NotoSans/NotoSans-Regular.ttf",
     ":/assets/fonts/NotoSans/NotoSans-Bold.ttf",
     ":/assets/fonts/MaterialIcons/MaterialIcons-Regular.ttf",
-    ":/assets/fonts/DejaVuSansMono/DejaVuSansMono.ttf",
+    ":/assets/fonts/RobotoMono/RobotoMono-Regular.ttf",
 };
 
 // The window's fonts come from the program's resources, not from what the system has installed.

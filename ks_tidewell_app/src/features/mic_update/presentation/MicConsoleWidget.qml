@@ -102,7 +102,7 @@ Item {
                     selectByMouse: true
                     textFormat: TextEdit.PlainText
                     wrapMode: TextEdit.WrapAnywhere
-                    font.family: "DejaVu Sans Mono"
+                    font.family: "Roboto Mono"
                     font.pixelSize: 14
                     text: consoleModel.output
                     background: null

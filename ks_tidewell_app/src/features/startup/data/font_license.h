@@ -8,8 +8,8 @@ namespace tidewell {
 
 // The licence of the application font, Noto Sans, installed with the application.
 inline const QString kFontLicenseAsset = QStringLiteral(":/assets/fonts/NotoSans/OFL.txt");
-// The licence of the service console's monospace font, DejaVu Sans Mono, bundled with the screens.
-inline const QString kMonospaceFontLicenseAsset = QStringLiteral(":/assets/fonts/DejaVuSansMono/LICENSE.txt");
+// The licence of the service console's monospace font, Roboto Mono, installed with the application.
+inline const QString kMonospaceFontLicenseAsset = QStringLiteral(":/assets/fonts/RobotoMono/OFL.txt");
 // The component that loads the application's fonts, under whose name the licence is listed.
 inline const QString kFontLoaderName = QStringLiteral("Qt font database");
 
