@@ -108,30 +108,6 @@ protected:
     tidewell::DeviceListService &deviceListService() { return *container_.read(tidewell::deviceListServiceProvider); }
     tidewell::DeviceList &deviceList() { return *container_.read(tidewell::deviceListProvider); }
 
-    // List rows belong to their view's items, not to its QObject children: walk the item tree.
-    static void collectShown(QQuickItem *item, const std::function<bool(const QQuickItem *)> &wanted,
-                             QList<QQuickItem *> &found) {
-        if (!item->isVisible()) {
-            return;
-        }
-        if (wanted(item)) {
-            found.append(item);
-        }
-        for (QQuickItem *child : item->childItems()) {
-            collectShown(child, wanted, found);
-        }
-    }
-    QList<QQuickItem *> shownItems(const std::function<bool(const QQuickItem *)> &wanted,
-                                   QQuickItem *root = nullptr) const {
-        QList<QQuickItem *> found;
-        collectShown(root != nullptr ? root : window_->contentItem(), wanted, found);
-        return found;
-    }
-    QQuickItem *shownItem(const QString &objectName, QQuickItem *root = nullptr) const {
-        const auto found =
-            shownItems([&](const QQuickItem *item) { return item->objectName() == objectName; }, root);
-        return found.isEmpty() ? nullptr : found.front();
-    }
 
     // The shown rows, top to bottom.
     QList<QQuickItem *> rows() const {

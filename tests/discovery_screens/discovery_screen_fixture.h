@@ -115,30 +115,6 @@ protected:
         return entry == filter.end() ? tidewell::HiddenSchoolIds{} : std::get<tidewell::HiddenSchoolIds>(entry->second);
     }
 
-    // List rows belong to their view's items, not to its QObject children: walk the item tree.
-    static void collectShown(QQuickItem *item, const std::function<bool(const QQuickItem *)> &wanted,
-                             QList<QQuickItem *> &found) {
-        if (!item->isVisible()) {
-            return;
-        }
-        if (wanted(item)) {
-            found.append(item);
-        }
-        for (QQuickItem *child : item->childItems()) {
-            collectShown(child, wanted, found);
-        }
-    }
-    QList<QQuickItem *> shownItems(const std::function<bool(const QQuickItem *)> &wanted,
-                                   QQuickItem *root = nullptr) const {
-        QList<QQuickItem *> found;
-        collectShown(root != nullptr ? root : window_->contentItem(), wanted, found);
-        return found;
-    }
-    QQuickItem *shownItem(const QString &objectName, QQuickItem *root = nullptr) const {
-        const auto found =
-            shownItems([&](const QQuickItem *item) { return item->objectName() == objectName; }, root);
-        return found.isEmpty() ? nullptr : found.front();
-    }
 
     QQuickItem *row(qint64 schoolId) const { return shownItem(QStringLiteral("schoolWidget:%1").arg(schoolId)); }
     QQuickItem *inRow(qint64 schoolId, const QString &objectName) const {

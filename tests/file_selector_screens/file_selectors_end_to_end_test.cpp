@@ -81,30 +81,14 @@ protected:
             }
         });
     }
-    // Table rows belong to their view's items, not to its QObject children: walk the item tree.
-    static QQuickItem *shownItem(QQuickItem *item, const QString &objectName) {
-        if (!item->isVisible()) {
-            return nullptr;
-        }
-        if (item->objectName() == objectName) {
-            return item;
-        }
-        for (QQuickItem *child : item->childItems()) {
-            if (QQuickItem *found = shownItem(child, objectName)) {
-                return found;
-            }
-        }
-        return nullptr;
-    }
     // What the live cells of the two ticked devices show of the files being sent ("1 of 1"), sampled
     // while a wait goes on: the cells hold the service's progress channels, so the test reads them.
     void sampleLiveFiles() {
         for (const int host : {60, 61}) {
             const tidewell::DeviceDBPtr device = listedAt(host);
-            QQuickItem *row = device ? shownItem(window_->contentItem(),
-                                                 QStringLiteral("deviceRow:") + tidewell::DeviceTableRow::keyOf(*device))
-                                     : nullptr;
-            QQuickItem *files = row ? shownItem(row, QStringLiteral("liveFiles")) : nullptr;
+            QQuickItem *row =
+                device ? shownItem(QStringLiteral("deviceRow:") + tidewell::DeviceTableRow::keyOf(*device)) : nullptr;
+            QQuickItem *files = row ? shownItem(QStringLiteral("liveFiles"), row) : nullptr;
             if (files != nullptr && !files->property("text").toString().isEmpty()) {
                 files_[address(host)].insert(files->property("text").toString());
             }

@@ -72,22 +72,7 @@ protected:
     }
     // A table row by its port. Rows that a Repeater makes are children in the item tree only.
     QQuickItem *row(const QString &port) const {
-        const QString name = QStringLiteral("micTableRow:") + port;
-        return visibleInItemTree(window_->contentItem(), [&name](const QQuickItem *item) { return item->objectName() == name; });
-    }
-    static QQuickItem *visibleInItemTree(QQuickItem *item, const std::function<bool(const QQuickItem *)> &wanted) {
-        if (!item->isVisible()) {
-            return nullptr;
-        }
-        if (wanted(item)) {
-            return item;
-        }
-        for (QQuickItem *child : item->childItems()) {
-            if (QQuickItem *found = visibleInItemTree(child, wanted)) {
-                return found;
-            }
-        }
-        return nullptr;
+        return shownItem(QStringLiteral("micTableRow:") + port);
     }
     // Whether the dialog or popup of that objectName is open now.
     bool popupOpen(const QString &objectName) const {
@@ -106,12 +91,13 @@ protected:
         click(findVisible(QStringLiteral("portComboBox")));
         QQuickItem *entry = nullptr;
         ASSERT_TRUE(waitFor([&] {
-            entry = visibleInItemTree(window_->contentItem(), [&port](const QQuickItem *item) {
+            const QList<QQuickItem *> entries = shownItems([&port](const QQuickItem *item) {
                 // The Material style lists a drop-down's entries as menu items.
                 const QByteArray kind = item->metaObject()->className();
                 return (kind.contains("MenuItem") || kind.contains("ItemDelegate")) &&
                        item->property("text").toString() == port;
             });
+            entry = entries.isEmpty() ? nullptr : entries.front();
             return entry != nullptr;
         }));
         // The list opens with a transition; click once it stands still.

@@ -117,6 +117,34 @@ tidewell::SnackBarHost &ScreenTest::messageArea() {
     return *container_.read(tidewell::appKeyRepoProvider)->key()->messageArea();
 }
 
+namespace {
+
+void collectShown(QQuickItem *item, const std::function<bool(const QQuickItem *)> &wanted, QList<QQuickItem *> &found) {
+    if (!item->isVisible()) {
+        return;
+    }
+    if (wanted(item)) {
+        found.append(item);
+    }
+    for (QQuickItem *child : item->childItems()) {
+        collectShown(child, wanted, found);
+    }
+}
+
+} // namespace
+
+QList<QQuickItem *> ScreenTest::shownItems(const std::function<bool(const QQuickItem *)> &wanted,
+                                           QQuickItem *root) const {
+    QList<QQuickItem *> found;
+    collectShown(root != nullptr ? root : window_->contentItem(), wanted, found);
+    return found;
+}
+
+QQuickItem *ScreenTest::shownItem(const QString &objectName, QQuickItem *root) const {
+    const auto found = shownItems([&](const QQuickItem *item) { return item->objectName() == objectName; }, root);
+    return found.isEmpty() ? nullptr : found.front();
+}
+
 QPointF ScreenTest::centreOf(const QQuickItem *item) {
     return item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
 }

@@ -66,6 +66,12 @@ protected:
     bool waitFor(const std::function<bool()> &condition,
                  std::chrono::milliseconds timeout = std::chrono::seconds(5)) const;
 
+    // Rows of list views and repeaters belong to the item tree, not to QObject children: these walk
+    // the visible items under root (the window's content by default), depth first.
+    QList<QQuickItem *> shownItems(const std::function<bool(const QQuickItem *)> &wanted,
+                                   QQuickItem *root = nullptr) const;
+    QQuickItem *shownItem(const QString &objectName, QQuickItem *root = nullptr) const;
+
     static QPointF centreOf(const QQuickItem *item);
     // The window's message area, where every snack bar queues.
     tidewell::SnackBarHost &messageArea();
