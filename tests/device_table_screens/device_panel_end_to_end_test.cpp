@@ -1,8 +1,11 @@
 #include "device_table_screen_fixture.h"
 
+#include "ks_tidewell_app/src/features/firmware_update/application/firmware_update_timings_provider.h"
+
 #include "tools/device_sim/src/simulated_network.h"
 
 #include "capture_window.h"
+#include "fast_bootloader_timings.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -52,13 +55,22 @@ protected:
     }
 
     QString macAt(int i) { return network_.device(i).identity().mac.toLower(); }
+    // The MAC the device's row is listed by: a bootloader reports only the last four bytes.
+    QString listedMac(int i) {
+        for (const QString &listed : rowMacs()) {
+            if (macAt(i).endsWith(listed)) {
+                return listed;
+            }
+        }
+        return QString();
+    }
     static QHostAddress host(int n) { return sim::SimulatedNetwork::hostAddress(n); }
 
     sim::SimulatedNetwork network_{4, 9};
     QString documents_;
 };
 
-TEST_F(DevicePanelEndToEndTest, ScannedDevicesAreSortedShownWithTheirConfigurationAndExported) {
+TEST_F(DevicePanelEndToEndTest, ScannedDevicesAreSortedShownExportedRenamedReleasedAndOpened) {
     // 1. A scan through the discovery panel lists every device highlighted.
     const qint64 school = storeSchool(QStringLiteral("North"), host(9), host(12));
     auto stored = testing_support::runUntilDone(tidewell::objectbox()->schoolBox.get(school));
@@ -100,7 +112,6 @@ TEST_F(DevicePanelEndToEndTest, ScannedDevicesAreSortedShownWithTheirConfigurati
     EXPECT_EQ(cell(macAt(0), QStringLiteral("cfgVer")), QStringLiteral("5"));
     EXPECT_EQ(colourOf(cellText(macAt(0), QStringLiteral("cfgVer"))), QColor(QStringLiteral("#F44336")));
     EXPECT_NE(colourOf(cellText(macAt(1), QStringLiteral("cfgVer"))), QColor(QStringLiteral("#F44336")));
-    EXPECT_TRUE(testing_support::captureWindow(*window_, QStringLiteral("device-table")));
 
     // 4. The export's path goes to the clipboard; the file starts with the header row.
     click(find(QStringLiteral("exportButton")));
@@ -114,6 +125,128 @@ TEST_F(DevicePanelEndToEndTest, ScannedDevicesAreSortedShownWithTheirConfigurati
     const QString firstLine = QString::fromUtf8(file.readLine()).trimmed();
     EXPECT_TRUE(firstLine.startsWith(QStringLiteral("School ID"))) << firstLine.toStdString();
     EXPECT_TRUE(firstLine.contains(QStringLiteral("Config Version"))) << firstLine.toStdString();
+
+    // 5. A "KS-SIM" renamed with the pencil and Enter: the device takes the name, the row shows it.
+    startRename(macAt(1), QStringLiteral("Hall"));
+    pressKey(Qt::Key_Return);
+    EXPECT_TRUE(waitFor([&] { return network_.device(1).identity().name == QStringLiteral("Hall"); }, 10s));
+    EXPECT_TRUE(waitFor([&] { return cell(macAt(1), QStringLiteral("name")) == QStringLiteral("Hall"); }, 10s))
+        << cell(macAt(1), QStringLiteral("name")).toStdString();
+
+    // 6. The bootloader device, listed by the MAC suffix its loader reports, leaves it: the
+    // indicator, then "Online" with a green dot.
+    network_.device(3).setRestartDelay(300ms);
+    click(inRow(listedMac(3), QStringLiteral("exitBootloaderButton")));
+    EXPECT_TRUE(waitFor([&] { return inRow(listedMac(3), QStringLiteral("bootloaderExitSpinner")) != nullptr; }));
+    EXPECT_TRUE(waitFor([&] { return textOf(inRow(listedMac(3), QStringLiteral("statusText"))) == QStringLiteral("Online"); },
+                        30s));
+    EXPECT_EQ(colourOf(inRow(listedMac(3), QStringLiteral("statusDot"))), QColor(QStringLiteral("#4CAF50")));
+
+    // 7. An online device's page opens at its address.
+    ASSERT_TRUE(waitFor([&] { return inRow(macAt(0), QStringLiteral("devicePageButton")) != nullptr; }));
+    click(inRow(macAt(0), QStringLiteral("devicePageButton")));
+    ASSERT_TRUE(waitFor([&] { return !urlLauncher_->opened.isEmpty(); }));
+    EXPECT_EQ(urlLauncher_->opened, QList<QUrl>{QUrl(QStringLiteral("http://%1/").arg(host(9).toString()))});
+}
+
+} // namespace
+
+namespace {
+
+using namespace std::chrono_literals;
+using tidewell::DeviceStatus;
+
+// Eight devices in one school with a two-file firmware chosen for "KS-SIM": three highlighted
+// "KS-SIM" rows (one a simulated device being updated, one with a development configuration)
+// above five dimmed ones in the other states.
+class SeededTableEndToEndTest : public DeviceTableScreenTest {
+protected:
+    struct Row {
+        Seed seed;
+        DeviceStatus status;
+    };
+
+    void SetUp() override {
+        sim::DeviceIdentity identity = network_.device(0).identity();
+        identity.bootloader.devTypeId = kSimType;
+        network_.device(0).setIdentity(identity);
+        network_.device(0).setRestartDelay(20ms);
+        network_.start();
+        DeviceTableScreenTest::SetUp();
+        shrinkLoaderTimings();
+        const qint64 school = storeSchool(QStringLiteral("North"));
+        const std::vector<Row> seeded{
+            {{mac(1), QStringLiteral("Hall"), QStringLiteral("KS-SIM"), QStringLiteral("10.0.0.11")}, DeviceStatus::online},
+            {{identity.mac.toLower(), QStringLiteral("Gym"), QStringLiteral("KS-SIM"), network_.device(0).address().toString()},
+             DeviceStatus::online},
+            {{mac(3), QStringLiteral("Library"), QStringLiteral("KS-SIM"), QStringLiteral("10.0.0.13"),
+              QStringLiteral("8005")},
+             DeviceStatus::offline},
+            {{mac(4), QStringLiteral("Base"), QStringLiteral("KS-BASE2"), QStringLiteral("10.0.0.14")}, DeviceStatus::bootloader},
+            {{mac(5), QStringLiteral("Amp north"), QStringLiteral("KS-AMP4"), QStringLiteral("10.0.0.15")}, DeviceStatus::fail},
+            {{mac(6), QStringLiteral("Amp south"), QStringLiteral("KS-AMP4"), QStringLiteral("10.0.0.16")},
+             DeviceStatus::configuration},
+            {{mac(7), QStringLiteral("Base 2"), QStringLiteral("KS-BASE2"), QStringLiteral("10.0.0.17")}, DeviceStatus::online},
+            {{mac(8), QStringLiteral("Spare"), QStringLiteral("KS-AMP4"), QStringLiteral("10.0.0.18")}, DeviceStatus::unknown},
+        };
+        for (const Row &row : seeded) {
+            devices_.push_back(storeDevice(school, row.seed));
+        }
+        showFields({QStringLiteral("cfgVer")});
+        loadDevices(int(seeded.size()));
+        for (std::size_t i = 0; i < seeded.size(); ++i) {
+            deviceList().setDeviceStatus({devices_[i]}, seeded[i].status);
+        }
+        chooseFirmware(2, 60);
+    }
+
+    void TearDown() override {
+        EXPECT_TRUE(waitFor([&] { return !find(QStringLiteral("homeScreen"))->property("busy").toBool(); }, 60s));
+        DeviceTableScreenTest::TearDown();
+        network_.stop();
+    }
+
+    void shrinkLoaderTimings() {
+        tidewell::FirmwareUpdateTimings timings;
+        timings.loader.mcfwu = testing_support::fastBootloaderTimings();
+        timings.loader.bootInfoTimeout = 50ms;
+        timings.loader.http = ks::HttpTimeouts{100ms, 500ms};
+        container_.read(tidewell::firmwareUpdateTimingsProvider)->setState(timings);
+    }
+
+    static QString mac(int n) { return QStringLiteral("00:00:00:00:00:0%1").arg(n); }
+    QString gym() const { return devices_[1]->mac; }
+
+    sim::SimulatedNetwork network_{1, 50};
+    std::vector<tidewell::DeviceDBPtr> devices_;
+};
+
+TEST_F(SeededTableEndToEndTest, EveryKindOfRowShowsWhileOneDeviceIsUpdated) {
+    ASSERT_TRUE(waitFor([&] { return headerText() == QStringLiteral("3 of 8 devices highlighted"); }))
+        << headerText().toStdString();
+    click(shownItem(QStringLiteral("rowCheckBox"), row(gym())));
+    ASSERT_TRUE(waitFor([&] { return find(QStringLiteral("update_firmware"))->isEnabled(); }));
+    click(find(QStringLiteral("update_firmware")));
+    ASSERT_TRUE(waitFor([&] {
+        const QQuickItem *bar = inRow(gym(), QStringLiteral("liveBar"));
+        return textOf(inRow(gym(), QStringLiteral("liveFiles"))) == QStringLiteral("1 of 2") && bar != nullptr &&
+               bar->property("value").toDouble() > 0.2;
+    }, 30s));
+    QTest::mouseMove(window_, QPoint(window_->width() / 2, window_->height() - 100));
+    EXPECT_TRUE(testing_support::captureWindow(*window_, QStringLiteral("device-table")));
+
+    EXPECT_EQ(rowMacs().mid(0, 3), (QStringList{mac(1), gym(), mac(3)}));
+    EXPECT_TRUE(shownItem(QStringLiteral("rowCheckBox"), row(gym()))->property("checked").toBool());
+    const std::vector<std::pair<QString, QString>> dots{
+        {mac(1), QStringLiteral("#4CAF50")}, {mac(3), QStringLiteral("#448AFF")},
+        {mac(5), QStringLiteral("#F44336")}, {mac(6), QStringLiteral("#FFC107")}};
+    for (const auto &[device, colour] : dots) {
+        EXPECT_EQ(colourOf(inRow(device, QStringLiteral("statusDot"))), QColor(colour)) << device.toStdString();
+    }
+    EXPECT_NE(inRow(gym(), QStringLiteral("liveStatusDot")), nullptr);
+    EXPECT_NE(inRow(mac(4), QStringLiteral("exitBootloaderButton")), nullptr);
+    EXPECT_EQ(cell(mac(3), QStringLiteral("cfgVer")), QStringLiteral("5"));
+    EXPECT_EQ(colourOf(cellText(mac(3), QStringLiteral("cfgVer"))), QColor(QStringLiteral("#F44336")));
 }
 
 } // namespace

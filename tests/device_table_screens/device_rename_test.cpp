@@ -44,20 +44,7 @@ protected:
         return count;
     }
 
-    // Hovers the name, presses the pencil and types the name into the field.
-    void startRename(int i, const QString &name) {
-        hoverAway();
-        hover(nameCell(i));
-        ASSERT_TRUE(waitFor([&] { return inRow(macAt(i), QStringLiteral("renameButton")) != nullptr; }));
-        click(inRow(macAt(i), QStringLiteral("renameButton")));
-        QQuickItem *field = inRow(macAt(i), QStringLiteral("renameField"));
-        ASSERT_NE(field, nullptr);
-        ASSERT_TRUE(waitFor([&] { return field->hasActiveFocus(); }));
-        EXPECT_EQ(textOf(field), network_.device(i).identity().name);
-        pressKey(Qt::Key_A, Qt::ControlModifier);
-        typeText(name);
-    }
-    void hoverAway() const { QTest::mouseMove(window_, QPoint(1, 1)); }
+    void startRename(int i, const QString &name) { DeviceTableScreenTest::startRename(macAt(i), name); }
 
     sim::SimulatedNetwork network_{3, 30};
     std::vector<tidewell::DeviceDBPtr> devices_;

@@ -77,14 +77,16 @@ protected:
     }
 
     // A firmware archive for the simulated type, chosen as the firmware file.
-    void chooseFirmware() {
+    void chooseFirmware(int files = 1, int records = 2) {
         const QString path = home_.filePath(QStringLiteral("fw.cua"));
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(sim::CuaBuilder()
-                       .info(kSimType)
-                       .entry(QStringLiteral("fw.bin"), sim::FirmwareImageBuilder().records(2).build())
-                       .build());
+        sim::CuaBuilder archive;
+        archive.info(kSimType);
+        for (int i = 0; i < files; ++i) {
+            archive.entry(QStringLiteral("fw%1.bin").arg(i), sim::FirmwareImageBuilder().records(records).build());
+        }
+        file.write(archive.build());
         file.close();
         auto service = container_.read(tidewell::firmwareUpdateServiceProvider);
         const ks::CuaInfo info = testing_support::runUntilDone(service->checkFirmwareAt(path));
@@ -159,6 +161,22 @@ protected:
     bool arrowOn(const QString &field) const {
         QQuickItem *shown = heading(field);
         return shown != nullptr && shownItem(QStringLiteral("sortArrow"), shown) != nullptr;
+    }
+
+    void hoverAway() const { QTest::mouseMove(window_, QPoint(1, 1)); }
+    // Hovers the name, presses the pencil and types the name over the current one.
+    void startRename(const QString &mac, const QString &name) {
+        hoverAway();
+        hover(inRow(mac, QStringLiteral("nameCell")));
+        ASSERT_TRUE(waitFor([&] { return inRow(mac, QStringLiteral("renameButton")) != nullptr; }));
+        const QString shown = cell(mac, QStringLiteral("name"));
+        click(inRow(mac, QStringLiteral("renameButton")));
+        QQuickItem *field = inRow(mac, QStringLiteral("renameField"));
+        ASSERT_NE(field, nullptr);
+        ASSERT_TRUE(waitFor([&] { return field->hasActiveFocus(); }));
+        EXPECT_EQ(textOf(field), shown);
+        pressKey(Qt::Key_A, Qt::ControlModifier);
+        typeText(name);
     }
 
     static QString textOf(const QQuickItem *item) { return item == nullptr ? QString() : item->property("text").toString(); }

@@ -1,8 +1,7 @@
 #include "ks_firmware_loader/src/mic/serial_reader.h"
 
 #include "ks_firmware_loader/src/async/exceptions.h"
-
-#include <thread>
+#include "ks_firmware_loader/src/mic/serial_worker_threads.h"
 
 namespace ks {
 
@@ -79,7 +78,7 @@ Subscription SerialReader::listen(ChunkHandler onChunk, ErrorHandler onError) {
         [this, poster](SerialPortError error) {
             poster.post([this, error = std::move(error)] { deliverError(error); });
         }};
-    std::thread(readUntilStopped, std::move(context)).detach();
+    SerialWorkerThreads::instance().start(stopped_, [context = std::move(context)] { readUntilStopped(context); });
     // The worker keeps its own hold on the port until it leaves its wait.
     port_.reset();
     return Subscription([stopped = stopped_, handlers = handlers_] {
