@@ -115,7 +115,7 @@ QCoro::Task<> showTab(QQuickWindow &window, tidewell::ProviderContainer &contain
 }
 
 int tableRows(const QQuickWindow &window) {
-    const auto *rows = window.findChild<QQuickItem *>(QStringLiteral("deviceTableRows"));
+    const auto *rows = window.findChild<QQuickItem *>(QStringLiteral("deviceTableWidget"));
     return rows == nullptr ? 0 : rows->property("count").toInt();
 }
 

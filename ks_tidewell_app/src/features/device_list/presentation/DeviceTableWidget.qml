@@ -3,12 +3,18 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import Tidewell
 
-// The device table: a heading row over one delegate per device, highlighted devices first.
-// Rows are updated in place, so a row's cells keep their state across list changes.
-Column {
+// The device table: a heading row over one delegate per device, highlighted devices first, in a
+// vertical scroll view. Only the rows in view and a screen's worth around them exist, so a school
+// of hundreds of devices lays out as fast as a few. Rows are updated in place, so a row's cells
+// keep their state across list changes.
+ListView {
     id: deviceTable
     objectName: "deviceTableWidget"
 
+    // "No data" under the heading.
+    property bool noData: false
+    // Room for the scroll bar.
+    readonly property real rowWidth: width - 12
     readonly property int columnSpacing: 8
     readonly property int checkBoxWidth: stateOfTable.selectable ? 40 : 0
     readonly property int statusMinWidth: 98
@@ -21,18 +27,31 @@ Column {
             if (!column.fixedWidth)
                 flexible += 1
         }
-        return Math.max(0, (width - used) / flexible)
+        return Math.max(0, (rowWidth - used) / flexible)
     }
 
     function widthOf(column) {
         return column.fixedWidth ? column.width : column.width + extraWidth
     }
 
+    clip: true
+    boundsBehavior: Flickable.StopAtBounds
+    ScrollBar.vertical: ScrollBar {
+        policy: ScrollBar.AlwaysOn
+    }
+    cacheBuffer: height
+    model: stateOfTable.rows
+    delegate: DeviceRowWidget {
+        width: deviceTable.rowWidth
+        table: deviceTable
+        tableState: stateOfTable
+    }
+
     DeviceTableState {
         id: stateOfTable
     }
 
-    Row {
+    header: Row {
         objectName: "deviceTableHeading"
         height: 40
         spacing: deviceTable.columnSpacing
@@ -103,16 +122,16 @@ Column {
         }
     }
 
-    ListView {
-        objectName: "deviceTableRows"
-        width: deviceTable.width
-        height: contentHeight
-        interactive: false
-        model: stateOfTable.rows
-        delegate: DeviceRowWidget {
-            width: ListView.view.width
-            table: deviceTable
-            tableState: stateOfTable
+    footer: Item {
+        width: deviceTable.rowWidth
+        height: deviceTable.noData ? noDataText.height + 8 : 0
+        BodyText {
+            id: noDataText
+            objectName: "noDataText"
+            y: 8
+            anchors.horizontalCenter: parent.horizontalCenter
+            visible: deviceTable.noData
+            text: "No data"
         }
     }
 }
