@@ -189,3 +189,38 @@ TEST_F(DeviceTableTest, ConfigurationVersionsShowTheirNumberAndMarkDevelopmentBu
 }
 
 } // namespace
+
+namespace {
+
+// Only the rows in view, and a screen's worth around them, are built: a large school costs what
+// a small one does, and scrolling brings the far rows.
+TEST_F(DeviceTableTest, ALongListBuildsOnlyTheRowsNearTheViewAndScrollsToTheRest) {
+    constexpr int kDevices = 300;
+    const qint64 school = storeSchool(QStringLiteral("North"));
+    std::vector<tidewell::DeviceDBPtr> devices;
+    for (int i = 0; i < kDevices; ++i) {
+        auto device = std::make_shared<tidewell::DeviceDB>();
+        device->mac = QStringLiteral("00:00:00:00:%1:%2").arg(i / 256, 2, 16, QChar(u'0')).arg(i % 256, 2, 16, QChar(u'0'));
+        device->name = QStringLiteral("Device %1").arg(i, 3, 10, QChar(u'0'));
+        device->type = QStringLiteral("KS-SIM");
+        device->schoolRef = school;
+        device->school.setTargetId(school);
+        device->ip = QHostAddress(QStringLiteral("10.0.%1.%2").arg(i / 250).arg(i % 250 + 1));
+        devices.push_back(device);
+    }
+    testing_support::runUntilDone(tidewell::objectbox()->deviceBox.putMany(devices));
+    container_.read(tidewell::deviceRepositoryProvider)->initFromDB();
+    ASSERT_TRUE(waitFor([&] { return headerText() == QStringLiteral("300 of 300 devices highlighted"); }))
+        << headerText().toStdString();
+    ASSERT_TRUE(waitFor([&] { return !rows().isEmpty(); }));
+    EXPECT_LT(rows().size(), 100);
+
+    click(heading(QStringLiteral("name")));
+    ASSERT_TRUE(waitFor([&] { return cell(rowMacs().front(), QStringLiteral("name")) == QStringLiteral("Device 000"); }));
+    QMetaObject::invokeMethod(findObject(QStringLiteral("deviceTableWidget")), "positionViewAtEnd");
+    EXPECT_TRUE(waitFor([&] { return !rowMacs().isEmpty() && cell(rowMacs().back(), QStringLiteral("name")) == QStringLiteral("Device 299"); }))
+        << rowMacs().size();
+    EXPECT_LT(rows().size(), 100);
+}
+
+} // namespace
