@@ -8,6 +8,7 @@
 #include "simulator_process.h"
 
 #include "ks_tidewell_app/src/features/database/data/object_box.h"
+#include "ks_tidewell_app/src/features/database/data/objectbox_model.h"
 #include "ks_tidewell_app/src/features/device_list/application/device_list.h"
 #include "ks_tidewell_app/src/features/device_list/application/device_list_stats.h"
 #include "ks_tidewell_app/src/features/device_list/application/filtered_devices.h"
@@ -199,7 +200,9 @@ QCoro::Task<> mergeCost(tidewell::ProviderContainer &container, std::shared_ptr<
                         std::shared_ptr<tidewell::SchoolDB> scanned, const std::vector<ks::KSDevicePtr> &found) {
     auto reading = container.read(tidewell::productMapRepoProvider)->_loadFromAssets();
     const nlohmann::ordered_json productMap = co_await std::move(reading);
-    const tidewell::FoundDeviceMerge merge(productMap, scanned, store, ks::Logger::silent());
+    auto loading = store->deviceBox.linked(tidewell::DeviceDB_::schoolId, scanned->schoolId);
+    const tidewell::FoundDeviceMerge merge(productMap, scanned, tidewell::SchoolDevicesByMac(co_await std::move(loading)),
+                                           ks::Logger::silent());
     tidewell::DeviceList &list = *container.read(tidewell::deviceListProvider);
     double totalMs = 0;
     double lookupMs = 0;
@@ -215,8 +218,8 @@ QCoro::Task<> mergeCost(tidewell::ProviderContainer &container, std::shared_ptr<
         longestMs = std::max(longestMs, ms);
     }
     const double meanMs = totalMs / double(found.size());
-    std::printf("merge of one found device into a list of %zu: mean %.3f ms (target <= %.2f ms)%s (of which the store "
-                "look-up %.3f ms), longest %.3f ms\n",
+    std::printf("merge of one found device into a list of %zu: mean %.3f ms (target <= %.2f ms)%s (of which making the "
+                "entry %.3f ms), longest %.3f ms\n",
                 list.state().size(), meanMs, kMergeTargetMs, meanMs <= kMergeTargetMs ? "" : "  MISSED",
                 lookupMs / double(found.size()), longestMs);
 }

@@ -117,11 +117,11 @@ protected:
                                     .toUtf8();
         sqlite3 *writer = nullptr;
         ASSERT_EQ(sqlite3_open(path.constData(), &writer), SQLITE_OK);
-        EXPECT_EQ(sqlite3_exec(writer,
-                               "CREATE TRIGGER refuse_devices BEFORE INSERT ON DeviceDB "
-                               "BEGIN SELECT RAISE(ABORT, 'devices refused'); END;",
-                               nullptr, nullptr, nullptr),
-                  SQLITE_OK);
+        for (const char *write : {"INSERT", "UPDATE"}) {
+            const QByteArray trigger = QByteArray("CREATE TRIGGER refuse_device_") + write + " BEFORE " + write +
+                                       " ON DeviceDB BEGIN SELECT RAISE(ABORT, 'devices refused'); END;";
+            EXPECT_EQ(sqlite3_exec(writer, trigger.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+        }
         sqlite3_close(writer);
     }
 

@@ -1,6 +1,5 @@
 #include "ks_tidewell_app/src/features/discovery/data/found_device_merge.h"
 
-#include "ks_tidewell_app/src/features/database/data/object_box.h"
 #include "ks_tidewell_app/src/features/database/domain/school_db.h"
 #include "ks_tidewell_app/src/features/device_list/domain/product_map_lookup.h"
 
@@ -10,9 +9,6 @@
 namespace tidewell {
 
 namespace {
-
-// The low four octets of a MAC text: all that a device in its bootloader reports.
-constexpr qsizetype kMacSuffixLength = 11;
 
 bool inBootloader(const ks::KSDevice &device) { return dynamic_cast<const ks::BLDevice *>(&device) != nullptr; }
 
@@ -29,13 +25,16 @@ void takeScannedValues(DeviceDB &stored, const DeviceDB &candidate) {
 } // namespace
 
 FoundDeviceMerge::FoundDeviceMerge(nlohmann::ordered_json productMap, std::shared_ptr<SchoolDB> school,
-                                   std::shared_ptr<ObjectBox> store, ks::Logger &logger)
-    : productMap_(std::move(productMap)), school_(std::move(school)), store_(std::move(store)), logger_(&logger) {}
+                                   SchoolDevicesByMac storedDevices, ks::Logger &logger)
+    : productMap_(std::move(productMap)), school_(std::move(school)), storedDevices_(std::move(storedDevices)),
+      logger_(&logger) {}
 
 DeviceDBPtr FoundDeviceMerge::entryFor(const ks::KSDevice &device) const {
     const bool bootloader = inBootloader(device);
     const DeviceDBPtr candidate = candidateFor(device);
-    DeviceDBPtr entry = storedDevice(*candidate);
+    const DeviceDBPtr stored = storedDevice(*candidate);
+    // A copy: the stored record answers every device found like it in this sweep.
+    DeviceDBPtr entry = stored ? std::make_shared<DeviceDB>(*stored) : nullptr;
     if (!entry) {
         logger_->config(QStringLiteral("put device: %1 into school id: %2")
                             .arg(ks::describeAddress(candidate->ip))
@@ -72,16 +71,8 @@ DeviceDBPtr FoundDeviceMerge::candidateFor(const ks::KSDevice &device) const {
 }
 
 DeviceDBPtr FoundDeviceMerge::storedDevice(const DeviceDB &candidate) const {
-    Query<DeviceDB> query = store_->dbQueryDeviceMac();
-    query.setParameter(DeviceDB_::mac, candidate.mac.right(kMacSuffixLength));
-    const std::vector<DeviceDBPtr> found = query.find();
-    query.close();
-    for (const DeviceDBPtr &stored : found) {
-        if (stored->school.targetId() == school_->schoolId) {
-            return stored;
-        }
-    }
-    return nullptr;
+    // The low four octets of a MAC text: all that a device in its bootloader reports.
+    return storedDevices_.firstEndingWith(candidate.mac.right(SchoolDevicesByMac::kKeyLength));
 }
 
 } // namespace tidewell

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ks_tidewell_app/src/features/database/domain/device_db.h"
+#include "ks_tidewell_app/src/features/discovery/data/school_devices_by_mac.h"
 
 #include "ks_firmware_loader/src/logging/logger.h"
 #include "ks_firmware_loader/src/models/ks_device.h"
@@ -11,7 +12,6 @@
 
 namespace tidewell {
 
-class ObjectBox;
 class SchoolDB;
 
 // Turns a device found in a school into its device list entry: the school's stored record of
@@ -19,12 +19,12 @@ class SchoolDB;
 class FoundDeviceMerge {
 public:
     FoundDeviceMerge(nlohmann::ordered_json productMap, std::shared_ptr<SchoolDB> school,
-                     std::shared_ptr<ObjectBox> store, ks::Logger &logger);
+                     SchoolDevicesByMac storedDevices, ks::Logger &logger);
 
     // The entry, with the product map's names and the status online (bootloader for a device
     // found in its bootloader). A stored record keeps its store id; found in its bootloader it
     // takes only blVer, else the scanned values unless they already agree. Fails with
-    // "Missing product map", the product map's look-up error or the store's error.
+    // "Missing product map" or the product map's look-up error.
     DeviceDBPtr entryFor(const ks::KSDevice &device) const;
 
 private:
@@ -34,7 +34,7 @@ private:
 
     nlohmann::ordered_json productMap_;
     std::shared_ptr<SchoolDB> school_;
-    std::shared_ptr<ObjectBox> store_;
+    SchoolDevicesByMac storedDevices_;
     ks::Logger *logger_;
 };
 

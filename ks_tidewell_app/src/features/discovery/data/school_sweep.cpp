@@ -1,6 +1,7 @@
 #include "ks_tidewell_app/src/features/discovery/data/school_sweep.h"
 
 #include "ks_tidewell_app/src/features/database/data/object_box.h"
+#include "ks_tidewell_app/src/features/database/data/objectbox_model.h"
 #include "ks_tidewell_app/src/features/database/domain/school_db.h"
 #include "ks_tidewell_app/src/features/device_list/application/device_list.h"
 #include "ks_tidewell_app/src/features/device_list/data/product_map_repo.h"
@@ -49,7 +50,7 @@ QCoro::Task<> SchoolSweep::sweep() {
     co_await std::move(storing);
 }
 
-// The scanner, then the product map, read once for the whole sweep.
+// The scanner, then the product map and the school's stored devices, read once for the whole sweep.
 QCoro::Task<> SchoolSweep::prepare() {
     store_ = objectbox();
     auto creating = ks::KSDeviceScanner::create(context_->libraryLogger(), context_->scannerTimings());
@@ -58,7 +59,10 @@ QCoro::Task<> SchoolSweep::prepare() {
     context_->setScanner(scanner_);
     auto reading = context_->container().read(productMapRepoProvider)->_loadFromAssets();
     const nlohmann::ordered_json productMap = co_await std::move(reading);
-    merger_.emplace(productMap, school_, store_, logger());
+    // The school's stored devices, read once: each found device is matched without a query.
+    auto loading = store_->deviceBox.linked(DeviceDB_::schoolId, school_->schoolId);
+    std::vector<DeviceDBPtr> stored = co_await std::move(loading);
+    merger_.emplace(productMap, school_, SchoolDevicesByMac(std::move(stored)), logger());
 }
 
 QCoro::Task<> SchoolSweep::scan() {

@@ -26,8 +26,8 @@ class SchoolDB;
 class SchoolSweep {
 public:
     // Fails with the bare text "Address list empty, scan of <name> aborted. Try doing a new scan
-    // first" for no address, with the scanner's or the product map's error before any address
-    // is queried, with the bare text "Scanning Error" when the scan fails (nothing is stored),
+    // first" for no address, with the scanner's, the product map's or the store's error before
+    // any address is queried, with the bare text "Scanning Error" when the scan fails (nothing is stored),
     // or with the store's error when storing fails (the list already shows the devices).
     static QCoro::Task<> run(std::shared_ptr<DeviceRepositoryContext> context, QList<QHostAddress> addresses,
                              std::shared_ptr<SchoolDB> school);

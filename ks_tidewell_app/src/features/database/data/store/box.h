@@ -92,6 +92,14 @@ public:
         });
     }
 
+    // The objects whose relation points at the target, in id order.
+    QCoro::Task<std::vector<Pointer>> linked(int relationPropertyId, qint64 targetId) const {
+        return read([entityId = binding_->entityId, relationPropertyId, targetId](StoreConnection &connection,
+                                                                                   const auto &visit) {
+            connection.findLinked(entityId, relationPropertyId, targetId, visit);
+        });
+    }
+
     // Whether an object had the id.
     QCoro::Task<bool> remove(qint64 id) const {
         std::vector<qint64> ids{id};

@@ -47,9 +47,18 @@ EntityTable::EntityTable(ModelEntity entity)
     for (const int index : suffixIndexes_) {
         putColumns.append(suffixColumn(index));
     }
-    putSql_ = "INSERT OR REPLACE INTO " + table_ + " (" + putColumns.join(", ") + ") VALUES (" +
-              parameters(std::size_t(putColumns.size())) + ")";
-    existsSql_ = "SELECT 1 FROM " + table_ + " WHERE " + idColumn_ + " = ?1";
+    insertSql_ = "INSERT INTO " + table_ + " (" + putColumns.join(", ") + ") VALUES (" +
+                 parameters(std::size_t(putColumns.size())) + ")";
+    // An update in place, not a replace: a replace deletes and inserts, rewriting every index
+    // of the row, where an update touches only the indexes whose columns changed.
+    QByteArrayList assignments;
+    for (qsizetype i = 0; i < putColumns.size(); ++i) {
+        if (i != idIndex_) {
+            assignments.append(putColumns[i] + " = ?" + QByteArray::number(i + 1));
+        }
+    }
+    updateSql_ = "UPDATE " + table_ + " SET " + assignments.join(", ") + " WHERE " + idColumn_ + " = ?" +
+                 QByteArray::number(idIndex_ + 1);
     selectByIdSql_ = select(idColumn_ + " = ?1");
     selectAllSql_ = "SELECT " + selectColumns_ + " FROM " + table_ + " ORDER BY " + idColumn_;
     deleteByIdSql_ = "DELETE FROM " + table_ + " WHERE " + idColumn_ + " = ?1";

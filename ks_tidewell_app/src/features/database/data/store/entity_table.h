@@ -22,11 +22,11 @@ public:
 
     // The id a row carries; 0 for a new object.
     qint64 idOf(const SqlRow &row) const;
-    // ?1: the id; one row when an object has that id.
-    const QByteArray &existsSql() const { return existsSql_; }
-    // INSERT OR REPLACE of putValues(row).
-    const QByteArray &putSql() const { return putSql_; }
-    // The values putSql binds: the row with id 0 as NULL (a new id), then the suffix keys.
+    // INSERT of putValues(row) for a new object.
+    const QByteArray &insertSql() const { return insertSql_; }
+    // UPDATE by id of putValues(row) for a stored object; changes nothing when none has the id.
+    const QByteArray &updateSql() const { return updateSql_; }
+    // The values both bind: the row with id 0 as NULL (a new id), then the suffix keys.
     SqlRow putValues(SqlRow row) const;
 
     const QByteArray &selectByIdSql() const { return selectByIdSql_; }
@@ -50,8 +50,8 @@ private:
     QByteArray idColumn_;
     int idIndex_;
     std::vector<int> suffixIndexes_;
-    QByteArray putSql_;
-    QByteArray existsSql_;
+    QByteArray insertSql_;
+    QByteArray updateSql_;
     QByteArray selectByIdSql_;
     QByteArray selectAllSql_;
     QByteArray deleteByIdSql_;

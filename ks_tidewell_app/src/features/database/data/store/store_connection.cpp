@@ -22,11 +22,23 @@ WriteOutcome StoreConnection::put(int entityId, const std::vector<SqlRow> &rows)
     WriteOutcome outcome;
     outcome.ids.reserve(rows.size());
     SqliteTransaction transaction(connection_);
-    SqliteStatement &insert = connection_.statement(table.putSql());
+    SqliteStatement &insert = connection_.statement(table.insertSql());
+    SqliteStatement &update = connection_.statement(table.updateSql());
     for (const SqlRow &row : rows) {
-        requireStored(table, table.idOf(row));
-        insert.run(table.putValues(row));
-        outcome.ids.push_back(connection_.lastInsertId());
+        const qint64 id = table.idOf(row);
+        if (id == 0) {
+            insert.run(table.putValues(row));
+            outcome.ids.push_back(connection_.lastInsertId());
+            continue;
+        }
+        update.run(table.putValues(row));
+        if (connection_.changes() == 0) {
+            throw StoreException(QStringLiteral("Cannot put %1 with id %2: no such object in the box, and a removed id "
+                                                "is never used again")
+                                     .arg(table.entity().name)
+                                     .arg(id));
+        }
+        outcome.ids.push_back(id);
     }
     outcome.version = countUp(entityId);
     transaction.commit();
@@ -90,20 +102,6 @@ std::map<int, qint64> StoreConnection::boxVersions() {
     connection_.statement("SELECT entity, version FROM " + StoreSchema::kVersionTable)
         .forEachRow({}, [&versions](const RowReader &row) { versions[int(row.integer(0))] = row.integer(1); });
     return versions;
-}
-
-void StoreConnection::requireStored(const EntityTable &table, qint64 id) {
-    if (id == 0) {
-        return;
-    }
-    bool stored = false;
-    connection_.statement(table.existsSql()).forEachRow({id}, [&stored](const RowReader &) { stored = true; });
-    if (!stored) {
-        throw StoreException(QStringLiteral("Cannot put %1 with id %2: no such object in the box, and a removed id is "
-                                            "never used again")
-                                 .arg(table.entity().name)
-                                 .arg(id));
-    }
 }
 
 qint64 StoreConnection::countUp(int entityId) {

@@ -50,7 +50,6 @@ public:
     std::map<int, qint64> boxVersions();
 
 private:
-    void requireStored(const EntityTable &table, qint64 id);
     qint64 countUp(int entityId);
     int propertyIndex(const EntityTable &table, int propertyId) const;
 
