@@ -210,7 +210,7 @@ QCoro::Task<> mergeCost(tidewell::ProviderContainer &container, std::shared_ptr<
     QElapsedTimer timer;
     for (const ks::KSDevicePtr &device : found) {
         timer.start();
-        const tidewell::DeviceDBPtr entry = merge.entryFor(*device);
+        const tidewell::DeviceDBPtr entry = merge.entryFor(*device).entry;
         lookupMs += double(timer.nsecsElapsed()) / 1e6;
         list.update({entry});
         const double ms = double(timer.nsecsElapsed()) / 1e6;

@@ -293,3 +293,27 @@ TEST(ScannerTimingsProvider, RepositoriesScanWithTheScannersOwnWaitsUnlessSet) {
 }
 
 } // namespace
+
+namespace {
+
+// A sweep writes only what it finds new or changed: devices the store already holds as found
+// are not written again, so a store that refuses writes fails only the sweep with a change.
+TEST_F(KSDeviceRepositoryTest, ASweepWritesOnlyTheDevicesThatAreNewOrChanged) {
+    const auto north = addSchool(QStringLiteral("North"), 20, 21);
+    await(repository().scanSchool({host(20), host(21)}, north->schoolId));
+    const std::vector<tidewell::DeviceDBPtr> first = stored();
+    ASSERT_EQ(first.size(), 2u);
+    refuseDeviceWrites();
+
+    EXPECT_EQ(failureText(repository().scanSchool({host(20), host(21)}, north->schoolId)), QString());
+    EXPECT_EQ(macsOf(listed()), (QStringList{cnapMac(20), cnapMac(21)}));
+    EXPECT_EQ(withMac(listed(), cnapMac(20))->id, withMac(first, cnapMac(20))->id);
+
+    sim::DeviceIdentity renamed = network_.device(1).identity();
+    renamed.name = QStringLiteral("Renamed");
+    network_.device(1).setIdentity(renamed);
+    EXPECT_THAT(failureText(repository().scanSchool({host(20), host(21)}, north->schoolId)).toStdString(),
+                testing::HasSubstr("devices refused"));
+}
+
+} // namespace

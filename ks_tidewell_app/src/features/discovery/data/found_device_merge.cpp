@@ -22,6 +22,11 @@ void takeScannedValues(DeviceDB &stored, const DeviceDB &candidate) {
     stored.ip = candidate.ip;
 }
 
+// What the store holds of a device is the same for both.
+bool sameStoredValues(const DeviceDB &a, const DeviceDB &b) {
+    return a.mac == b.mac && a.matches(b) && a.school.targetId() == b.school.targetId();
+}
+
 } // namespace
 
 FoundDeviceMerge::FoundDeviceMerge(nlohmann::ordered_json productMap, std::shared_ptr<SchoolDB> school,
@@ -29,7 +34,7 @@ FoundDeviceMerge::FoundDeviceMerge(nlohmann::ordered_json productMap, std::share
     : productMap_(std::move(productMap)), school_(std::move(school)), storedDevices_(std::move(storedDevices)),
       logger_(&logger) {}
 
-DeviceDBPtr FoundDeviceMerge::entryFor(const ks::KSDevice &device) const {
+FoundDevice FoundDeviceMerge::entryFor(const ks::KSDevice &device) const {
     const bool bootloader = inBootloader(device);
     const DeviceDBPtr candidate = candidateFor(device);
     const DeviceDBPtr stored = storedDevice(*candidate);
@@ -51,7 +56,7 @@ DeviceDBPtr FoundDeviceMerge::entryFor(const ks::KSDevice &device) const {
         }
     }
     entry->status = bootloader ? DeviceStatus::bootloader : DeviceStatus::online;
-    return entry;
+    return FoundDevice{entry, !stored || !sameStoredValues(*entry, *stored)};
 }
 
 DeviceDBPtr FoundDeviceMerge::candidateFor(const ks::KSDevice &device) const {

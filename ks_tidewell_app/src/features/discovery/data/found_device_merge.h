@@ -14,6 +14,12 @@ namespace tidewell {
 
 class SchoolDB;
 
+struct FoundDevice {
+    DeviceDBPtr entry;
+    // New, or its stored values changed: only then does the store need it written.
+    bool changed = true;
+};
+
 // Turns a device found in a school into its device list entry: the school's stored record of
 // the device brought up to date, or a new record.
 class FoundDeviceMerge {
@@ -25,7 +31,7 @@ public:
     // found in its bootloader). A stored record keeps its store id; found in its bootloader it
     // takes only blVer, else the scanned values unless they already agree. Fails with
     // "Missing product map" or the product map's look-up error.
-    DeviceDBPtr entryFor(const ks::KSDevice &device) const;
+    FoundDevice entryFor(const ks::KSDevice &device) const;
 
 private:
     DeviceDBPtr candidateFor(const ks::KSDevice &device) const;

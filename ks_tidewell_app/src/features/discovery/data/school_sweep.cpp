@@ -82,9 +82,13 @@ QCoro::Task<> SchoolSweep::scan() {
 
 QCoro::Task<> SchoolSweep::storeFound() {
     logger().info(QStringLiteral("Storing %1 devices to database").arg(found_.size()));
-    auto storing = store_->deviceBox.putMany(std::move(found_));
-    const std::vector<DeviceDBPtr> stored = co_await std::move(storing);
-    context_->deviceList().update(stored);
+    // What the store already holds as found is not written again; the put gives the new
+    // devices their ids in place.
+    if (!changed_.empty()) {
+        auto storing = store_->deviceBox.putMany(std::move(changed_));
+        co_await std::move(storing);
+    }
+    context_->deviceList().update(found_);
 }
 
 void SchoolSweep::onEvent(const ks::ScannerEvent &event) {
@@ -110,9 +114,12 @@ void SchoolSweep::onDone() {
 
 void SchoolSweep::merge(const ks::KSDevice &device) {
     try {
-        const DeviceDBPtr entry = merger_->entryFor(device);
-        found_.push_back(entry);
-        context_->deviceList().update({entry});
+        const FoundDevice found = merger_->entryFor(device);
+        found_.push_back(found.entry);
+        if (found.changed) {
+            changed_.push_back(found.entry);
+        }
+        context_->deviceList().update({found.entry});
         logger().config(QStringLiteral("found %1 devices in school: %2").arg(found_.size()).arg(school_->schoolId));
     } catch (...) {
         logger().severe(ks::errorText(std::current_exception()));

@@ -21,7 +21,7 @@ class ObjectBox;
 class SchoolDB;
 
 // One sweep of addresses for a school: each device found goes into the device list at once,
-// and what was found is stored in one put at the end. Owns what it needs, so it runs on when
+// and what was found new or changed is stored in one put at the end. Owns what it needs, so it runs on when
 // the repository that started it is released.
 class SchoolSweep {
 public:
@@ -55,6 +55,7 @@ private:
     std::shared_ptr<ks::KSDeviceScanner> scanner_;
     std::optional<FoundDeviceMerge> merger_;
     std::vector<DeviceDBPtr> found_;
+    std::vector<DeviceDBPtr> changed_;
     ks::Completer<> ended_;
 };
 
