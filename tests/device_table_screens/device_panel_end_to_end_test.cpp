@@ -54,6 +54,17 @@ protected:
         qputenv("XDG_CONFIG_HOME", config.toUtf8());
     }
 
+    bool noToolTipShown() const {
+        for (QObject *root : {static_cast<QObject *>(window_), static_cast<QObject *>(engine_.get())}) {
+            for (const QObject *tip : root->findChildren<QObject *>()) {
+                if (tip->inherits("QQuickToolTip") && tip->property("visible").toBool()) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    }
+
     QString macAt(int i) { return network_.device(i).identity().mac.toLower(); }
     // The MAC the device's row is listed by: a bootloader reports only the last four bytes.
     QString listedMac(int i) {
@@ -105,6 +116,9 @@ TEST_F(DevicePanelEndToEndTest, ScannedDevicesAreSortedShownExportedRenamedRelea
         click(shownItem(QStringLiteral("columnOptionBox:cfgVer")));
     }
     ASSERT_TRUE(waitFor(ticked));
+    // For the picture: the pointer rests on the dialog's empty foot, so no tool tip stays up.
+    QTest::mouseMove(window_, QPoint(window_->width() / 2, window_->height() / 2 + 230));
+    ASSERT_TRUE(waitFor([&] { return noToolTipShown(); }));
     EXPECT_TRUE(testing_support::captureWindow(*window_, QStringLiteral("show-column")));
     click(shownItem(QStringLiteral("applyButton")));
     ASSERT_TRUE(waitFor([&] { return cellText(macAt(0), QStringLiteral("cfgVer")) != nullptr; }));

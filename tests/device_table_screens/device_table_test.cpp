@@ -192,8 +192,8 @@ TEST_F(DeviceTableTest, ConfigurationVersionsShowTheirNumberAndMarkDevelopmentBu
 
 namespace {
 
-// Only the rows in view, and a screen's worth around them, are built: a large school costs what
-// a small one does, and scrolling brings the far rows.
+// Only the rows in view, and a few around them, are built: a large school costs what a small
+// one does, and scrolling brings the far rows.
 TEST_F(DeviceTableTest, ALongListBuildsOnlyTheRowsNearTheViewAndScrollsToTheRest) {
     constexpr int kDevices = 300;
     const qint64 school = storeSchool(QStringLiteral("North"));

@@ -38,12 +38,15 @@ Rectangle {
             width: row.table.checkBoxWidth
             height: row.height
             visible: row.tableState.selectable
-            CheckBox {
-                objectName: "rowCheckBox"
+            Loader {
                 anchors.centerIn: parent
-                enabled: row.selectable
-                checked: row.selected
-                onToggled: row.tableState.toggleRow(row.index, checked)
+                active: row.tableState.selectable
+                sourceComponent: CheckBox {
+                    objectName: "rowCheckBox"
+                    enabled: row.selectable
+                    checked: row.selected
+                    onToggled: row.tableState.toggleRow(row.index, checked)
+                }
             }
         }
         StatusDatacellWidget {

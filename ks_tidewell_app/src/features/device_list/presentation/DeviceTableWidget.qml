@@ -4,8 +4,8 @@ import QtQuick.Controls.Material
 import Tidewell
 
 // The device table: a heading row over one delegate per device, highlighted devices first, in a
-// vertical scroll view. Only the rows in view and a screen's worth around them exist, so a school
-// of hundreds of devices lays out as fast as a few. Rows are updated in place, so a row's cells
+// vertical scroll view. Only the rows in view and a few around them exist, so a school of
+// hundreds of devices lays out as fast as a few. Rows are updated in place, so a row's cells
 // keep their state across list changes.
 ListView {
     id: deviceTable
@@ -39,7 +39,6 @@ ListView {
     ScrollBar.vertical: ScrollBar {
         policy: ScrollBar.AlwaysOn
     }
-    cacheBuffer: height
     model: stateOfTable.rows
     delegate: DeviceRowWidget {
         width: deviceTable.rowWidth

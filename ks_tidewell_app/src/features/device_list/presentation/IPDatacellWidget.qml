@@ -27,16 +27,18 @@ RowLayout {
         objectName: "devicePageSlot"
         Layout.preferredWidth: 28
         Layout.preferredHeight: 28
-        ToolButton {
-            objectName: "devicePageButton"
+        Loader {
             anchors.fill: parent
-            visible: cell.online
-            padding: 0
-            // Material icon "open_in_new".
-            text: "\ue89e"
-            font.family: KsTheme.iconFontFamily
-            font.pixelSize: 18
-            onClicked: cell.tableState.openDevicePage(cell.ip)
+            active: cell.online
+            sourceComponent: ToolButton {
+                objectName: "devicePageButton"
+                padding: 0
+                // Material icon "open_in_new".
+                text: "\ue89e"
+                font.family: KsTheme.iconFontFamily
+                font.pixelSize: 18
+                onClicked: cell.tableState.openDevicePage(cell.ip)
+            }
         }
     }
 }

@@ -4,7 +4,8 @@ import QtQuick.Layouts
 
 // A device's name. A device with a rename path shows a pencil while hovered; the pencil opens a
 // field that renames the device on confirm or Enter. The spinner's state is the table's, so it
-// survives a new delegate.
+// survives a new delegate. Pencil, spinner and editor are built only while shown: a table of
+// hundreds of rows builds a label per row.
 Item {
     id: cell
     objectName: "nameCell"
@@ -19,15 +20,12 @@ Item {
     property bool editing: false
 
     function startEditing() {
-        field.text = cell.name
         cell.editing = true
-        field.forceActiveFocus()
     }
     function stopEditing() {
         cell.editing = false
     }
-    function confirm() {
-        const typed = field.text
+    function confirm(typed) {
         stopEditing()
         cell.tableState.rename(cell.key, typed)
     }
@@ -36,14 +34,15 @@ Item {
         id: hover
     }
 
-    BusyIndicator {
-        objectName: "renameSpinner"
+    Loader {
         anchors.centerIn: parent
-        width: 28
-        height: 28
-        padding: 0
-        visible: cell.renaming
-        running: visible
+        active: cell.renaming
+        sourceComponent: BusyIndicator {
+            objectName: "renameSpinner"
+            width: 28
+            height: 28
+            padding: 0
+        }
     }
 
     RowLayout {
@@ -60,63 +59,72 @@ Item {
             textFormat: Text.PlainText
             text: cell.name
         }
-        ToolButton {
-            objectName: "renameButton"
-            visible: cell.renamable && hover.hovered
-            implicitWidth: 24
-            implicitHeight: 24
-            padding: 0
-            // Material icon "edit".
-            text: "\ue3c9"
-            font.family: KsTheme.iconFontFamily
-            font.pixelSize: 18
-            onClicked: cell.startEditing()
+        Loader {
+            active: cell.renamable && hover.hovered
+            visible: active
+            sourceComponent: ToolButton {
+                objectName: "renameButton"
+                implicitWidth: 24
+                implicitHeight: 24
+                padding: 0
+                // Material icon "edit".
+                text: "\ue3c9"
+                font.family: KsTheme.iconFontFamily
+                font.pixelSize: 18
+                onClicked: cell.startEditing()
+            }
         }
     }
 
-    RowLayout {
-        objectName: "renameEditor"
+    Loader {
         anchors.fill: parent
-        visible: !cell.renaming && cell.editing
-        spacing: 0
-        TextField {
-            id: field
-            objectName: "renameField"
-            Layout.fillWidth: true
-            Layout.maximumHeight: 32
-            topPadding: 2
-            bottomPadding: 2
-            font: KsTheme.labelMedium
-            onAccepted: cell.confirm()
-            // A tap anywhere else leaves the editor; what was typed is dropped.
-            onActiveFocusChanged: {
-                if (!activeFocus && cell.editing)
-                    cell.stopEditing()
+        active: !cell.renaming && cell.editing
+        sourceComponent: RowLayout {
+            objectName: "renameEditor"
+            spacing: 0
+            Component.onCompleted: {
+                field.text = cell.name
+                field.forceActiveFocus()
             }
-        }
-        ToolButton {
-            objectName: "renameCancelButton"
-            focusPolicy: Qt.NoFocus
-            implicitWidth: 26
-            implicitHeight: 26
-            padding: 0
-            // Material icon "cancel".
-            text: "\ue5c9"
-            font.family: KsTheme.iconFontFamily
-            font.pixelSize: 22
-            onClicked: cell.stopEditing()
-        }
-        ToolButton {
-            objectName: "renameConfirmButton"
-            focusPolicy: Qt.NoFocus
-            implicitWidth: 26
-            implicitHeight: 26
-            padding: 0
-            // Material icon "check_circle".
-            text: "\ue86c"
-            font.family: KsTheme.iconFontFamily
-            font.pixelSize: 22
-            onClicked: cell.confirm()
+            TextField {
+                id: field
+                objectName: "renameField"
+                Layout.fillWidth: true
+                Layout.maximumHeight: 32
+                topPadding: 2
+                bottomPadding: 2
+                font: KsTheme.labelMedium
+                onAccepted: cell.confirm(text)
+                // A tap anywhere else leaves the editor; what was typed is dropped.
+                onActiveFocusChanged: {
+                    if (!activeFocus && cell.editing)
+                        cell.stopEditing()
+                }
+            }
+            ToolButton {
+                objectName: "renameCancelButton"
+                focusPolicy: Qt.NoFocus
+                implicitWidth: 26
+                implicitHeight: 26
+                padding: 0
+                // Material icon "cancel".
+                text: "\ue5c9"
+                font.family: KsTheme.iconFontFamily
+                font.pixelSize: 22
+                onClicked: cell.stopEditing()
+            }
+            ToolButton {
+                objectName: "renameConfirmButton"
+                focusPolicy: Qt.NoFocus
+                implicitWidth: 26
+                implicitHeight: 26
+                padding: 0
+                // Material icon "check_circle".
+                text: "\ue86c"
+                font.family: KsTheme.iconFontFamily
+                font.pixelSize: 22
+                onClicked: cell.confirm(field.text)
+            }
         }
     }
 }
