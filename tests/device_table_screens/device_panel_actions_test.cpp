@@ -8,7 +8,6 @@
 #include <QClipboard>
 #include <QDir>
 #include <QGuiApplication>
-#include <QTextStream>
 
 namespace {
 
@@ -32,17 +31,6 @@ protected:
     void TearDown() override {
         qunsetenv("XDG_CONFIG_HOME");
         DeviceTableScreenTest::TearDown();
-    }
-
-    // Points the desktop's documents folder at the path, as the user's folder settings do.
-    void useDocumentsFolder(const QString &path) {
-        const QString config = home_.filePath(QStringLiteral("xdg"));
-        ASSERT_TRUE(QDir().mkpath(config));
-        QFile dirs(QDir(config).filePath(QStringLiteral("user-dirs.dirs")));
-        ASSERT_TRUE(dirs.open(QIODevice::WriteOnly));
-        QTextStream(&dirs) << "XDG_DOCUMENTS_DIR=\"" << path << "\"\n";
-        dirs.close();
-        qputenv("XDG_CONFIG_HOME", config.toUtf8());
     }
 
     void seedThree() {

@@ -10,7 +10,6 @@
 #include <QClipboard>
 #include <QDir>
 #include <QGuiApplication>
-#include <QTextStream>
 
 namespace {
 
@@ -44,15 +43,6 @@ protected:
         network_.device(i).setIdentity(identity);
     }
 
-    void useDocumentsFolder(const QString &path) {
-        const QString config = home_.filePath(QStringLiteral("xdg"));
-        ASSERT_TRUE(QDir().mkpath(config));
-        QFile dirs(QDir(config).filePath(QStringLiteral("user-dirs.dirs")));
-        ASSERT_TRUE(dirs.open(QIODevice::WriteOnly));
-        QTextStream(&dirs) << "XDG_DOCUMENTS_DIR=\"" << path << "\"\n";
-        dirs.close();
-        qputenv("XDG_CONFIG_HOME", config.toUtf8());
-    }
 
     bool noToolTipShown() const {
         for (QObject *root : {static_cast<QObject *>(window_), static_cast<QObject *>(engine_.get())}) {

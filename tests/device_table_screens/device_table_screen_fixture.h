@@ -18,10 +18,12 @@
 #include "screen_fixture.h"
 
 #include <QColor>
+#include <QDir>
 #include <QFile>
 #include <QHostAddress>
 #include <QQuickItem>
 #include <QTest>
+#include <QTextStream>
 
 #include <functional>
 #include <vector>
@@ -105,6 +107,17 @@ protected:
             definitions.append(tidewell::DeviceListColumnDefinition::of(*ks::enumFromName<tidewell::DeviceDataField>(field)));
         }
         testing_support::runUntilDone(deviceListService().storeColumns(definitions));
+    }
+
+    // Points the desktop's documents folder at the path, as the user's folder settings do.
+    void useDocumentsFolder(const QString &path) {
+        const QString config = home_.filePath(QStringLiteral("xdg"));
+        ASSERT_TRUE(QDir().mkpath(config));
+        QFile dirs(QDir(config).filePath(QStringLiteral("user-dirs.dirs")));
+        ASSERT_TRUE(dirs.open(QIODevice::WriteOnly));
+        QTextStream(&dirs) << "XDG_DOCUMENTS_DIR=\"" << path << "\"\n";
+        dirs.close();
+        qputenv("XDG_CONFIG_HOME", config.toUtf8());
     }
 
     tidewell::DeviceListService &deviceListService() { return *container_.read(tidewell::deviceListServiceProvider); }
