@@ -49,8 +49,9 @@ EntityTable::EntityTable(ModelEntity entity)
     }
     insertSql_ = "INSERT INTO " + table_ + " (" + putColumns.join(", ") + ") VALUES (" +
                  parameters(std::size_t(putColumns.size())) + ")";
-    // An update in place, not a replace: a replace deletes and inserts, rewriting every index
-    // of the row, where an update touches only the indexes whose columns changed.
+    // A stored object is updated in place, not replaced: a replace deletes the row and inserts it
+    // again after a look-up of its own, where the update finds the row once and its change count
+    // tells whether the object was there.
     QByteArrayList assignments;
     for (qsizetype i = 0; i < putColumns.size(); ++i) {
         if (i != idIndex_) {
