@@ -51,8 +51,7 @@ protected:
 };
 
 TEST_F(DeviceRenameTest, ADeviceWithoutARenamePathShowsNoPencilEvenHovered) {
-    hoverAway();
-    hover(nameCell(2));
+    hoverAnew(nameCell(2));
     hover(nameCell(2));
     EXPECT_EQ(inRow(macAt(2), QStringLiteral("renameButton")), nullptr);
     hover(nameCell(0));

@@ -176,11 +176,9 @@ protected:
         return shown != nullptr && shownItem(QStringLiteral("sortArrow"), shown) != nullptr;
     }
 
-    void hoverAway() const { QTest::mouseMove(window_, QPoint(1, 1)); }
     // Hovers the name, presses the pencil and types the name over the current one.
     void startRename(const QString &mac, const QString &name) {
-        hoverAway();
-        hover(inRow(mac, QStringLiteral("nameCell")));
+        hoverAnew(inRow(mac, QStringLiteral("nameCell")));
         ASSERT_TRUE(waitFor([&] { return inRow(mac, QStringLiteral("renameButton")) != nullptr; }));
         const QString shown = cell(mac, QStringLiteral("name"));
         click(inRow(mac, QStringLiteral("renameButton")));

@@ -163,20 +163,6 @@ protected:
         QCoreApplication::sendEvent(window_, &event);
     }
 
-    // The window ignores a move to where the pointer already is, so it leaves first.
-    void hoverAnew(QQuickItem *item) const {
-        QTest::mouseMove(window_, QPoint(1, 1));
-        hover(item);
-    }
-
-    bool tabBarLocked() const {
-        const QQuickItem *tabBar = find(QStringLiteral("homeTabBar"));
-        return !tabBar->isEnabled() && tabBar->opacity() == 0.5;
-    }
-    bool tabBarActive() const {
-        const QQuickItem *tabBar = find(QStringLiteral("homeTabBar"));
-        return tabBar->isEnabled() && tabBar->opacity() == 1.0;
-    }
     bool ringShown() const { return findVisible(QStringLiteral("discoveryStatusWidget")) != nullptr; }
 
     std::vector<ks::Subscription> watching_;

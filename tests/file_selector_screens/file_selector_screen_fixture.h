@@ -237,21 +237,12 @@ protected:
     // With the pointer over the panel's "Update" ("Firmware" or "Config"), its "Select device(s)"
     // tooltip comes to be shown or hidden as expected (a hidden one fades out first).
     bool selectDevicesTipBecomes(const QString &panel, bool expected) {
-        QTest::mouseMove(window_, QPoint(1, 1));
-        hover(find(QStringLiteral("update") + panel + QStringLiteral("Area")));
+        hoverAnew(find(QStringLiteral("update") + panel + QStringLiteral("Area")));
         const QObject *tip = findObject(QStringLiteral("update") + panel + QStringLiteral("ToolTip"));
         return tip != nullptr && waitFor([&] { return tip->property("visible").toBool() == expected; });
     }
 
     bool running() const { return find(QStringLiteral("homeScreen"))->property("busy").toBool(); }
-    bool tabBarLocked() const {
-        const QQuickItem *tabBar = find(QStringLiteral("homeTabBar"));
-        return !tabBar->isEnabled() && tabBar->opacity() == 0.5;
-    }
-    bool tabBarActive() const {
-        const QQuickItem *tabBar = find(QStringLiteral("homeTabBar"));
-        return tabBar->isEnabled() && tabBar->opacity() == 1.0;
-    }
     // Every choose, update and shown remove button is disabled.
     bool panelsLocked() const {
         for (const char *name : {"firmwareFileRemove", "configurationFileRemove"}) {

@@ -149,6 +149,21 @@ QPointF ScreenTest::centreOf(const QQuickItem *item) {
     return item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
 }
 
+void ScreenTest::hoverAnew(QQuickItem *item) const {
+    QTest::mouseMove(window_, QPoint(1, 1));
+    hover(item);
+}
+
+bool ScreenTest::tabBarLocked() const {
+    const QQuickItem *tabBar = find(QStringLiteral("homeTabBar"));
+    return !tabBar->isEnabled() && tabBar->opacity() == 0.5;
+}
+
+bool ScreenTest::tabBarActive() const {
+    const QQuickItem *tabBar = find(QStringLiteral("homeTabBar"));
+    return tabBar->isEnabled() && tabBar->opacity() == 1.0;
+}
+
 void ScreenTest::click(QQuickItem *item) const {
     EXPECT_NE(item, nullptr);
     if (item != nullptr) {

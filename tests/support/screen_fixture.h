@@ -57,6 +57,11 @@ protected:
 
     void click(QQuickItem *item) const;
     void hover(QQuickItem *item) const;
+    // The window ignores a move to where the pointer already is, so it leaves first.
+    void hoverAnew(QQuickItem *item) const;
+    // The tab bar while a run holds it (disabled, half transparent) and when it is free again.
+    bool tabBarLocked() const;
+    bool tabBarActive() const;
     // Gives the window the keyboard; the key helpers do it themselves.
     void activateWindow() const;
     // Latin-1 text, one key click per character.
