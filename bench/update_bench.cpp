@@ -157,9 +157,9 @@ QCoro::Task<> simulated() {
     const UpdateTiming together = co_await updateAll(archive, perLoader, accessValue, false);
     const double framesSent = double(frames) * kLoaders;
     std::printf("(b) %d loaders on %d devices at once: whole update %.3f s, single device %.3f s, ratio %.3f "
-                "(target <= 1.2), cpu %.1f us per frame (target <= 25)%s\n",
+                "(target <= 1.2), programming %.3f s, cpu %.1f us per frame (target <= 25)%s\n",
                 kLoaders, kLoaders, together.totalSeconds, alone.totalSeconds,
-                together.totalSeconds / alone.totalSeconds, together.programmingCpuSeconds / framesSent * 1e6,
+                together.totalSeconds / alone.totalSeconds, together.programmingSeconds, together.programmingCpuSeconds / framesSent * 1e6,
                 together.failures.isEmpty() ? ""
                                             : qPrintable(QStringLiteral(", FAILED: ") + together.failures.join(u' ')));
 }

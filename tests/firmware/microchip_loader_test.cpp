@@ -1,4 +1,5 @@
 #include "ks_firmware_loader/src/cnap/cnap_socket.h"
+#include "ks_firmware_loader/src/async/fine_timer_slack.h"
 #include "ks_firmware_loader/src/async/sleep.h"
 #include "ks_firmware_loader/src/firmware/microchip_loader.h"
 #include "ks_firmware_loader/src/models/microchip_update_progress.h"
@@ -31,6 +32,8 @@ ks::LoaderTimings fastTimings() { return testing_support::fastLoaderTimings(); }
 struct UpdateRun {
     QStringList events;
     QList<ks::LoaderEvent> records;
+    // The loop thread's timer slack as each frame's progress was published.
+    QList<unsigned long> slackAtProgress;
 };
 
 class MicrochipLoaderTest : public ::testing::Test {
@@ -65,6 +68,9 @@ protected:
             [&](const ks::LoaderEvent &event) {
                 run.events.append(ks::toString(event));
                 run.records.append(event);
+                if (std::holds_alternative<ks::MicrochipUpdateProgress>(event)) {
+                    run.slackAtProgress.append(ks::FineTimerSlack::currentSlackNanoseconds());
+                }
             },
             {}, [&] { closed.complete(); });
         job.start();
@@ -134,6 +140,16 @@ TEST_F(MicrochipLoaderTest, UpdatesADeviceFromItsApplicationBackToItsApplication
     EXPECT_EQ(device().httpRequests().first().target, QByteArray("/update.cgi"));
     EXPECT_TRUE(log.contains(QStringLiteral("INFO All targets processed on socket")));
     EXPECT_EQ(ks::UDPSocketPurse::instance().freePorts().size(), 100u);
+}
+
+// The kernel's default slack would stretch every 1 ms pause between frames by up to 50 µs.
+TEST_F(MicrochipLoaderTest, FramesArePacedWithFineTimerSlackAndTheThreadsOwnComesBack) {
+    const unsigned long own = ks::FineTimerSlack::currentSlackNanoseconds();
+    sim::FirmwareImageBuilder firmware;
+    firmware.records(45);
+    const UpdateRun run = update(archiveOf({{QStringLiteral("fw.bin"), firmware.build()}}), {target(), target(1)});
+    EXPECT_EQ(run.slackAtProgress, QList<unsigned long>(6, ks::FineTimerSlack::kSlackNanoseconds));
+    EXPECT_EQ(ks::FineTimerSlack::currentSlackNanoseconds(), own);
 }
 
 // As when the window closes during an update: the run stops at its next wait, sends nothing

@@ -6,6 +6,7 @@
 #include "ks_firmware_loader/src/text/ipv4_text.h"
 #include "ks_firmware_loader/src/models/microchip_update_progress.h"
 #include "ks_firmware_loader/src/models/update_status.h"
+#include "ks_firmware_loader/src/async/fine_timer_slack.h"
 #include "ks_firmware_loader/src/async/sleep.h"
 
 #include <QtEndian>
@@ -195,6 +196,7 @@ QCoro::Task<> MicrochipLoader::Run::updateSingleBinary(MCFWU &mcfwu, quint16 sid
                                                        int fileIndex) {
     const int records = static_cast<int>(firmware.size() / MCFWU::kRecordSize);
     const int fileCount = static_cast<int>(archive->fwFiles().size());
+    const FineTimerSlack exactPauses;
     int written = 0;
     do {
         const int batch = std::min(records - written, MCFWU::kRecordsPerFrame);
