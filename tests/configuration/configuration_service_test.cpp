@@ -110,16 +110,9 @@ TEST_F(ConfigurationServiceTest, ADeviceThatNeverComesBackEndsFailedWithDeviceNo
     configuration.setConfigFile(await(configuration.checkConfigurationAt(writeFile(QStringLiteral("a.cfg"), 'A'))));
     selection().setTargetSelected(true, entry(0));
     // The upload is answered, then the device stops answering its web pages.
-    QObject::connect(&device(0), &sim::SimulatedDevice::httpRequestReceived, &device(0),
-                     [&](const sim::RecordedHttpRequest &request) {
-                         if (request.path() == "/upload.cgi") {
-                             QTimer::singleShot(0, &device(0), [&] {
-                                 sim::HttpFaults silent;
-                                 silent.statusOverride = 503;
-                                 device(0).setHttpFaults(silent);
-                             });
-                         }
-                     });
+    sim::HttpFaults unavailable;
+    unavailable.statusOverride = 503;
+    faultWebPagesAfterUpload(0, unavailable);
 
     await(configuration.configureDevices());
 

@@ -4,7 +4,6 @@
 #include "tools/device_sim/src/config_pages.h"
 
 #include <QFile>
-#include <QTimer>
 
 #include <algorithm>
 
@@ -45,16 +44,9 @@ TEST_F(ConfigurationTimingsHolderTest, TheProvidersServiceWaitsAndTriesAsTheHold
     service->setConfigFile(await(service->checkConfigurationAt(writeFile())));
     selection().setTargetSelected(true, entry(0));
     // The upload is answered, then every request is taken and left unanswered.
-    QObject::connect(&device(0), &sim::SimulatedDevice::httpRequestReceived, &device(0),
-                     [&](const sim::RecordedHttpRequest &request) {
-                         if (request.path() == "/upload.cgi") {
-                             QTimer::singleShot(0, &device(0), [&] {
-                                 sim::HttpFaults silent;
-                                 silent.acceptAndNeverAnswer = true;
-                                 device(0).setHttpFaults(silent);
-                             });
-                         }
-                     });
+    sim::HttpFaults silent;
+    silent.acceptAndNeverAnswer = true;
+    faultWebPagesAfterUpload(0, silent);
 
     await(service->configureDevices());
 

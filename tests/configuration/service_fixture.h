@@ -17,6 +17,7 @@
 #include "tools/device_sim/src/simulated_network.h"
 
 #include <QCoreApplication>
+#include <QTimer>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -78,6 +79,17 @@ protected:
     }
 
     sim::SimulatedDevice &device(int i) { return network_.device(i); }
+
+    // Once device i has answered a configuration upload, its web pages take these faults.
+    void faultWebPagesAfterUpload(int i, const sim::HttpFaults &faults) {
+        QObject::connect(&device(i), &sim::SimulatedDevice::httpRequestReceived, &device(i),
+                         [this, i, faults](const sim::RecordedHttpRequest &request) {
+                             if (request.path() == "/upload.cgi") {
+                                 QTimer::singleShot(0, &device(i), [this, i, faults] { device(i).setHttpFaults(faults); });
+                             }
+                         });
+    }
+
     tidewell::DeviceDBPtr entry(int i) { return entries_.at(static_cast<std::size_t>(i)); }
     tidewell::DeviceList &deviceList() { return *container_.read(tidewell::deviceListProvider); }
     tidewell::DeviceListService &selection() { return *container_.read(tidewell::deviceListServiceProvider); }
