@@ -47,6 +47,14 @@ QByteArray CuaBuilder::build() const {
     return file.readAll();
 }
 
+QString CuaBuilder::writeTo(const QString &path) const {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(build()) < 0) {
+        throw std::runtime_error("cannot write the archive file");
+    }
+    return path;
+}
+
 QByteArray CuaBuilder::renameEntry(QByteArray zip, const QByteArray &from, const QByteArray &to) {
     if (from.size() != to.size()) {
         throw std::invalid_argument("entry names must have the same length");

@@ -17,6 +17,8 @@ public:
 
     // Throws std::runtime_error when libzip refuses.
     QByteArray build() const;
+    // Builds into a file; returns its path. Throws std::runtime_error when it cannot be written.
+    QString writeTo(const QString &path) const;
 
     // A ZIP cannot be written with a name twice; equal-length names are renamed in the bytes.
     static QByteArray renameEntry(QByteArray zip, const QByteArray &from, const QByteArray &to);

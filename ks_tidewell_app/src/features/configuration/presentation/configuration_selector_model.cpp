@@ -20,8 +20,18 @@ namespace tidewell {
 struct ConfigurationChoice {
     static QCoro::Task<> run(QPointer<ConfigurationSelectorModel> panel, std::shared_ptr<FilePicker> picker,
                              std::shared_ptr<ConfigurationService> service) {
-        auto picking = picker->pick(FileTypeGroup{QStringLiteral("configuration file"), QStringLiteral("cfg")});
-        const std::optional<PickedFile> picked = co_await std::move(picking);
+        std::optional<PickedFile> picked;
+        QString dialogFailure;
+        try {
+            auto picking = picker->pick(FileTypeGroup{QStringLiteral("configuration file"), QStringLiteral("cfg")});
+            picked = co_await std::move(picking);
+        } catch (...) {
+            dialogFailure = ks::errorText(std::current_exception());
+        }
+        // Unlike a file that fails its check, a dialog that could not open is shown.
+        if (!dialogFailure.isEmpty() && !panel.isNull()) {
+            showScreenSnackBar(panel->container(), dialogFailure);
+        }
         if (!picked) {
             co_return;
         }

@@ -67,14 +67,24 @@ QCoro::Task<> MicUpdateDialogModel::pickAndCheck() {
     const QPointer<MicUpdateDialogModel> self(this);
     ProviderContainer &holders = container();
     const std::shared_ptr<FilePicker> picker = holders.read(filePickerProvider)->state();
-    const std::optional<PickedFile> picked = co_await picker->pick(FileTypeGroup{QStringLiteral("Firmware"), QStringLiteral("cua")});
+    std::optional<PickedFile> picked;
+    std::exception_ptr refusal;
+    try {
+        auto picking = picker->pick(FileTypeGroup{QStringLiteral("Firmware"), QStringLiteral("cua")});
+        picked = co_await std::move(picking);
+    } catch (...) {
+        refusal = std::current_exception();
+    }
+    if (refusal) {
+        showMicErrorNotice(holders, messageOf(refusal));
+        co_return;
+    }
     if (!picked || !self) {
         co_return;
     }
     const std::shared_ptr<MicConnection> connection = holders.read(micConnectionRepoProvider)->state();
     const QString model = connection ? connection->info.model.value_or(QString()) : QString();
     const std::shared_ptr<const ProductMapRepo> map = holders.read(productMapRepoProvider);
-    std::exception_ptr refusal;
     QString path;
     try {
         path = co_await compatibleFirmwarePath(picked->path, model, map);
