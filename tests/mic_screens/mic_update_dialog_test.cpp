@@ -64,6 +64,14 @@ protected:
         pickOnOpen(path);
         ASSERT_TRUE(waitFor([&] { return textOf(QStringLiteral("chosenPathText")) == path; }));
     }
+    // Opens the dialog on a microphone that holds a firmware file and chooses "Use Existing".
+    void useTheFileOnTheMicrophone() {
+        microphone.state().files.insert(QStringLiteral("/update.cyacd"), QByteArray(10240, '\x01'));
+        openDialog();
+        ASSERT_TRUE(reaches(QStringLiteral("fileExists")));
+        click(findVisible(QStringLiteral("useExistingButton")));
+        ASSERT_TRUE(reaches(QStringLiteral("hasTransferred")));
+    }
     void transferChosen() {
         click(findVisible(QStringLiteral("nextButton")));
         ASSERT_TRUE(reaches(QStringLiteral("fileSelected")));
@@ -170,11 +178,7 @@ TEST_F(MicUpdateDialogTest, AClosedPickerChangesNothing) {
 }
 
 TEST_F(MicUpdateDialogTest, UseExistingShowsTheMuteInstructions) {
-    microphone.state().files.insert(QStringLiteral("/update.cyacd"), QByteArray(10240, '\x01'));
-    openDialog();
-    ASSERT_TRUE(reaches(QStringLiteral("fileExists")));
-    click(findVisible(QStringLiteral("useExistingButton")));
-    ASSERT_TRUE(reaches(QStringLiteral("hasTransferred")));
+    useTheFileOnTheMicrophone();
     EXPECT_TRUE(shown(QStringLiteral("holdMuteText")));
     EXPECT_EQ(findVisible(QStringLiteral("beepWarningText"))->property("color").value<QColor>(), QColor(QStringLiteral("#F44336")));
     EXPECT_TRUE(shown(QStringLiteral("proceedButton")));
@@ -231,11 +235,7 @@ TEST_F(MicUpdateDialogTest, AResetWithoutMuteFailsAndRetryGoesBackToTheMuteInstr
 
 TEST_F(MicUpdateDialogTest, NothingCanStartWhileTheReconnectAfterTheResetRuns) {
     microphone.state().muteHeldAtReset = false;
-    microphone.state().files.insert(QStringLiteral("/update.cyacd"), QByteArray(10240, '\x01'));
-    openDialog();
-    ASSERT_TRUE(reaches(QStringLiteral("fileExists")));
-    click(findVisible(QStringLiteral("useExistingButton")));
-    ASSERT_TRUE(reaches(QStringLiteral("hasTransferred")));
+    useTheFileOnTheMicrophone();
     click(findVisible(QStringLiteral("proceedButton")));
     ASSERT_TRUE(reaches(QStringLiteral("updateFailed"), 20s));
     // The reconnect then waits for answers until its replies time out.
