@@ -206,8 +206,6 @@ QCoro::Task<> simulated() {
 
     const Transfer pacedWithConsole = co_await transferToSimulator(true, archive, true);
     printConsoleCost("(d) as (a)", paced, pacedWithConsole, blocks);
-    const Transfer unpacedWithConsole = co_await transferToSimulator(false, archive, true);
-    printConsoleCost("(e) as (b)", unpaced, unpacedWithConsole, blocks);
 }
 
 QCoro::Task<> named(QString port, QString cuaPath) {

@@ -19,8 +19,9 @@ namespace tidewell {
 // The service console's state while it is shown: the connection read once when it is made,
 // whose byte stream it shows (the last kMaxOutput characters, as Latin-1, untouched) and to
 // which it sends the technician's commands. Everything ends with it, so a console shown again
-// starts empty. Chunks are gathered and handed on at most once per frame, as a change to the
-// shown text, so a transfer's thousands of chunks never make the field lay its text out anew.
+// starts empty. Chunks are gathered and handed on as one change to the shown text every
+// kBatchInterval at most: a transfer's thousands of chunks would otherwise have the field lay out
+// and draw its text anew for each, and even once a frame that slows a transfer by several percent.
 class MicConsoleModel : public ViewModel {
     Q_OBJECT
     QML_ELEMENT
@@ -28,7 +29,7 @@ class MicConsoleModel : public ViewModel {
 
 public:
     static constexpr qsizetype kMaxOutput = 10'000;
-    static constexpr std::chrono::milliseconds kBatchInterval{16};
+    static constexpr std::chrono::milliseconds kBatchInterval{100};
 
     explicit MicConsoleModel(QObject *parent = nullptr);
 
