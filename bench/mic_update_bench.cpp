@@ -1,9 +1,11 @@
 // Updates a simulated microphone over an emulated 230400 baud line and prints how close the
 // transfer comes to the line's ceiling for the frames it sends, and how fast it runs without
-// the line, and the longest event-loop block of a disconnect followed by a reconnect; or updates
-// a microphone on a port that the user names and prints every event.
+// the line, the longest event-loop block of a disconnect followed by a reconnect, and what the
+// service console shown beside a transfer costs it; or updates a microphone on a port that the
+// user names and prints every event.
 #include "bench_exit.h"
 #include "bench_logger.h"
+#include "console_window.h"
 #include "cpu_time.h"
 #include "event_loop_stall_meter.h"
 #include "mic_simulator_process.h"
@@ -16,7 +18,8 @@
 #include "tools/device_sim/src/cua_builder.h"
 
 #include <QCommandLineParser>
-#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QQuickStyle>
 #include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -35,6 +38,7 @@ constexpr quint16 kDeviceType = 0x2b01;
 const QString kPortName = QStringLiteral("ttyMIC0");
 constexpr int kReconnectRounds = 5;
 constexpr double kStallTargetMs = 50;
+constexpr double kConsoleCostTargetPercent = 5;
 
 ks::Logger &benchLogger() { return benchLogger(QStringLiteral("mic_update_bench")); }
 
@@ -105,16 +109,34 @@ QCoro::Task<Transfer> transfer(std::shared_ptr<ks::MicTarget> target, std::share
     co_return result;
 }
 
-QCoro::Task<Transfer> transferToSimulator(bool lineRate, std::shared_ptr<const ks::CuaArchive> archive) {
+// withConsole: the service console shows everything the microphone sends while it runs.
+QCoro::Task<Transfer> transferToSimulator(bool lineRate, std::shared_ptr<const ks::CuaArchive> archive,
+                                          bool withConsole = false) {
     const QTemporaryDir socketDir;
     const MicSimulatorProcess simulator(socketDir.filePath(QStringLiteral("mic.sock")), lineRate);
     qputenv("KS_SERIAL_PORTS", simulator.ports().toLocal8Bit());
     auto target = std::make_shared<ks::MicTarget>(kPortName);
+    std::optional<ConsoleWindow> console;
+    if (withConsole) {
+        console.emplace(target);
+    }
     ks::MicCtrl ctrl(*target, benchLogger());
     co_await ctrl.setHibernation(false);
     const Transfer result = co_await transfer(target, std::move(archive), false);
+    console.reset();
     target->close();
     co_return result;
+}
+
+// What the console costs a transfer: the time per block with it against the same run without.
+void printConsoleCost(const char *label, const Transfer &without, const Transfer &with, qint64 blocks) {
+    const double withoutMs = without.blockSeconds / double(blocks) * 1e3;
+    const double withMs = with.blockSeconds / double(blocks) * 1e3;
+    std::printf("%s with the service console shown: %.3f ms per block against %.3f ms without (%+.1f %%, target "
+                "within %.0f %%), client cpu %.1f us per block against %.1f us%s\n",
+                label, withMs, withoutMs, (withMs / withoutMs - 1) * 100, kConsoleCostTargetPercent,
+                with.blockCpuSeconds / double(blocks) * 1e6, without.blockCpuSeconds / double(blocks) * 1e6,
+                with.error.isEmpty() ? "" : qPrintable(QStringLiteral(", FAILED: ") + with.error));
 }
 
 // As the connection service does: watchdog on and close, then open again, wake the microphone
@@ -181,6 +203,9 @@ QCoro::Task<> simulated() {
                 unpaced.blockCpuSeconds / double(blocks) * 1e6, unpaced.totalSeconds,
                 unpaced.error.isEmpty() ? "" : qPrintable(QStringLiteral(", FAILED: ") + unpaced.error));
     co_await reconnects();
+
+    const Transfer pacedWithConsole = co_await transferToSimulator(true, archive, true);
+    printConsoleCost("(d) as (a)", paced, pacedWithConsole, blocks);
 }
 
 QCoro::Task<> named(QString port, QString cuaPath) {
@@ -202,12 +227,18 @@ QCoro::Task<> named(QString port, QString cuaPath) {
 } // namespace
 
 int main(int argc, char **argv) {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QGuiApplication app(argc, argv);
     ks::Logger::setHierarchicalLoggingEnabled(true);
+    // As the application shows the console.
+    QQuickStyle::setStyle(QStringLiteral("Material"));
     QCommandLineParser parser;
     parser.setApplicationDescription(
         "Without options: updates a simulated microphone with 256 KiB at an emulated 230400 baud and without it,\n"
-        "and prints the payload rates and the longest event-loop block of a disconnect and reconnect. With --port and --cua: updates the microphone on that port through the\n"
+        "and prints the payload rates, the longest event-loop block of a disconnect and reconnect and the service console's\n"
+        "cost to a transfer. With --port and --cua: updates the microphone on that port through the\n"
         "serial library that LIBSERIALPORT_PATH names (or the real one) and prints every event.");
     parser.addHelpOption();
     parser.addOption({"port", "Serial port of the microphone to update.", "name"});

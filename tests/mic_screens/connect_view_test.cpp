@@ -56,6 +56,36 @@ TEST_F(ConnectViewTest, ARowShowsTheFoundMicrophoneWithPidOverIpei) {
     EXPECT_EQ(textOf(QStringLiteral("locateButton"), found), QStringLiteral("Locate"));
 }
 
+struct PortColumnCase {
+    QString longPort;
+    bool fitsWhole;
+};
+
+TEST_F(ConnectViewTest, ThePortColumnTakesTheLongestPortNameUpToTheTablesSpace) {
+    const PortColumnCase cases[] = {{QStringLiteral("/dev/ttyUSB0"), true},
+                                    {QStringLiteral("/dev/serial/by-id/") + QString(200, u'x'), false}};
+    for (const PortColumnCase &column : cases) {
+        SCOPED_TRACE(column.longPort.toStdString());
+        const auto found = container_.read(tidewell::micListRepoProvider);
+        found->clear();
+        found->add(tidewell::MicShortInfo{}, kMicPort);
+        found->add(tidewell::MicShortInfo{}, column.longPort);
+        showMicrophonesTab();
+        ASSERT_NE(row(column.longPort), nullptr);
+        waitForFrames(1);
+        const QQuickItem *shortCell = findVisible(QStringLiteral("portCell"), row(kMicPort));
+        const QQuickItem *longCell = findVisible(QStringLiteral("portCell"), row(column.longPort));
+        EXPECT_FALSE(shortCell->property("truncated").toBool());
+        EXPECT_EQ(longCell->property("truncated").toBool(), !column.fitsWhole);
+        EXPECT_EQ(shortCell->width(), longCell->width());
+        const QQuickItem *table = findVisible(QStringLiteral("micTableWidget"));
+        const QQuickItem *locate = findVisible(QStringLiteral("LocateBtn"), row(column.longPort));
+        EXPECT_LE(locate->mapToScene(QPointF(locate->width(), 0)).x(), table->mapToScene(QPointF(table->width(), 0)).x());
+        click(find(QStringLiteral("networkDevicesTabButton")));
+        ASSERT_TRUE(waitFor([this] { return findVisible(QStringLiteral("micLoaderWidget")) == nullptr; }));
+    }
+}
+
 TEST_F(ConnectViewTest, ARowsConnectShowsThePanelFromTheScanWithoutAskingAgain) {
     showMicrophonesTab();
     scanWithButton();
@@ -72,6 +102,34 @@ TEST_F(ConnectViewTest, ARowsConnectShowsThePanelFromTheScanWithoutAskingAgain) 
     EXPECT_FALSE(afterPing.contains(QStringLiteral("name"))) << afterPing.join(u',').toStdString();
     EXPECT_FALSE(afterPing.contains(QStringLiteral("ver"))) << afterPing.join(u',').toStdString();
     EXPECT_TRUE(logged(presentationLog, QStringLiteral("CONFIG ConnectBtn pressed: ") + kMicPort));
+}
+
+TEST_F(ConnectViewTest, AConnectGoesOnWhileTheTabIsLeftAndShowsBusyOnReturn) {
+    const QString otherPort = QStringLiteral("ttyMIC1");
+    micsim::SimulatedMicrophone other;
+    other.listenOnSocket(socketDir.filePath(QStringLiteral("other.sock")));
+    setPorts({{kMicPort, microphone.path()}, {otherPort, other.path()}});
+    showMicrophonesTab();
+    scanWithButton();
+    ASSERT_TRUE(waitFor([&] { return row(kMicPort) != nullptr && row(otherPort) != nullptr; }));
+    const qsizetype otherLinesBefore = other.receivedLines().size();
+
+    microphone.console().replyDelay = 300ms;
+    click(findVisible(QStringLiteral("ConnectBtn"), row(kMicPort)));
+    ASSERT_TRUE(waitFor([this] { return shown(QStringLiteral("micConnectionBusyText")); }));
+    click(find(QStringLiteral("networkDevicesTabButton")));
+    ASSERT_TRUE(waitFor([this] { return findVisible(QStringLiteral("micLoaderWidget")) == nullptr; }));
+    showMicrophonesTab();
+    EXPECT_EQ(textOf(QStringLiteral("micConnectionBusyText")), QStringLiteral("Connecting to microphone..."));
+    // Had the tab offered the connect view again, a technician would connect the other one.
+    if (row(otherPort) != nullptr) {
+        click(findVisible(QStringLiteral("ConnectBtn"), row(otherPort)));
+    }
+
+    ASSERT_TRUE(waitFor([this] { return panelShown(); }, 15s));
+    ASSERT_TRUE(waitFor([&] { return !microphone.state().watchdogEnabled && other.output().idle(); }));
+    EXPECT_TRUE(other.state().watchdogEnabled);
+    EXPECT_EQ(other.receivedLines().size(), otherLinesBefore) << other.receivedLines().join(u',').toStdString();
 }
 
 TEST_F(ConnectViewTest, AFailingProbeEndsTheSpinnerAndLogsTheScanFailure) {

@@ -143,6 +143,19 @@ TEST_F(ConnectedPanelTest, CancelAndATapOutsideEndEditingWithoutRenaming) {
     EXPECT_TRUE(logged(presentationLog, QStringLiteral("CONFIG Name edit cancel by tap outside")));
 }
 
+TEST_F(ConnectedPanelTest, ATapOutsideWhileTheRenameRunsCancelsNothing) {
+    startEditing();
+    findVisible(QStringLiteral("nameField"))->setProperty("text", QStringLiteral("Hall B"));
+    microphone.console().replyDelay = 1s;
+    click(findVisible(QStringLiteral("submitNameButton")));
+    ASSERT_TRUE(waitFor([this] { return shown(QStringLiteral("nameBusyIndicator")); }));
+    click(findVisible(QStringLiteral("batteryLegend")));
+    waitForNameShown();
+    EXPECT_EQ(microphone.state().name, QStringLiteral("Hall B"));
+    EXPECT_EQ(textOf(QStringLiteral("nameText")), QStringLiteral("Hall B"));
+    EXPECT_FALSE(logged(presentationLog, QStringLiteral("CONFIG Name edit cancel by tap outside")));
+}
+
 TEST_F(ConnectedPanelTest, TheChordShowsTheConsoleAndLogsTheFlagOfTheLastBuild) {
     EXPECT_FALSE(consoleShown());
     pressChord();
@@ -190,6 +203,25 @@ TEST_F(ConnectedPanelTest, TheChordWorksWithTheRightHandModifierKeys) {
     press(Qt::Key_Alt, Qt::MetaModifier | Qt::ControlModifier);
     EXPECT_FALSE(consoleShown());
     press(Qt::Key_K, Qt::MetaModifier | Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_TRUE(waitFor([this] { return consoleShown(); }));
+}
+
+TEST_F(ConnectedPanelTest, TheChordWorksAfterAShiftedKeyWhoseShiftWasLetGoFirst) {
+    activateWindow();
+    // As a keyboard sends Shift+2 with Shift let go first: the key goes down as "@" and comes
+    // up as "2", with the same scan code.
+    constexpr quint32 kShiftScanCode = 50;
+    constexpr quint32 kTwoScanCode = 11;
+    const auto send = [this](QEvent::Type type, Qt::Key key, Qt::KeyboardModifiers modifiers, quint32 scanCode,
+                             const QString &text) {
+        QKeyEvent event(type, key, modifiers, scanCode, 0, 0, text);
+        QCoreApplication::sendEvent(window_, &event);
+    };
+    send(QEvent::KeyPress, Qt::Key_Shift, Qt::NoModifier, kShiftScanCode, QString());
+    send(QEvent::KeyPress, Qt::Key_At, Qt::ShiftModifier, kTwoScanCode, QStringLiteral("@"));
+    send(QEvent::KeyRelease, Qt::Key_Shift, Qt::ShiftModifier, kShiftScanCode, QString());
+    send(QEvent::KeyRelease, Qt::Key_2, Qt::NoModifier, kTwoScanCode, QStringLiteral("2"));
+    pressChord();
     EXPECT_TRUE(waitFor([this] { return consoleShown(); }));
 }
 

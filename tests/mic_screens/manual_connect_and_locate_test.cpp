@@ -4,6 +4,8 @@
 
 #include <QQuickItem>
 
+#include <functional>
+
 namespace mic_screens_test {
 namespace {
 
@@ -52,6 +54,22 @@ TEST_F(ManualConnectTest, APortChosenThenCancelledStaysStoredWithAnEmptyField) {
     EXPECT_TRUE(logged(presentationLog, QStringLiteral("CONFIG Manual Connect: Cancel button pressed")));
 }
 
+TEST_F(ManualConnectTest, CancelAndEscapeEachCloseWithTheCancelLine) {
+    showMicrophonesTab();
+    const std::function<void()> closings[] = {
+        [this] { click(findVisible(QStringLiteral("cancelButton"))); },
+        [this] { pressKey(Qt::Key_Escape); },
+    };
+    int closed = 0;
+    for (const std::function<void()> &close : closings) {
+        openManualConnect();
+        close();
+        ASSERT_TRUE(waitFor([this] { return !dialogOpen(); })) << "closing " << closed;
+        ++closed;
+        EXPECT_EQ(presentationLog.lines.count(QStringLiteral("CONFIG Manual Connect: Cancel button pressed")), closed);
+    }
+}
+
 TEST_F(ManualConnectTest, ConnectClosesAtOnceAndConnects) {
     showMicrophonesTab();
     openManualConnect();
@@ -62,6 +80,7 @@ TEST_F(ManualConnectTest, ConnectClosesAtOnceAndConnects) {
     ASSERT_TRUE(waitFor([this] { return panelShown(); }));
     EXPECT_EQ(textOf(QStringLiteral("nameText")), QStringLiteral("Mic 1"));
     EXPECT_TRUE(logged(presentationLog, QStringLiteral("CONFIG Manual Connect: Connect button pressed")));
+    EXPECT_FALSE(logged(presentationLog, QStringLiteral("CONFIG Manual Connect: Cancel button pressed")));
 }
 
 TEST_F(ManualConnectTest, ARefreshAfterThePortWentEmptiesTheFieldButKeepsTheName) {

@@ -1,11 +1,14 @@
 #include "mic_screen_fixture.h"
 
 #include "ks_tidewell_app/src/features/mic_update/presentation/console_state.h"
+#include "ks_tidewell_app/src/features/mic_update/presentation/console_text_buffer.h"
+#include "ks_tidewell_app/src/features/mic_update/presentation/mic_console_model.h"
 #include "ks_tidewell_app/src/features/startup/data/font_license.h"
 
 #include <QFile>
 #include <QFontInfo>
 #include <QQuickItem>
+#include <QSignalSpy>
 
 namespace mic_screens_test {
 namespace {
@@ -47,6 +50,14 @@ protected:
         input->setProperty("text", text);
     }
     QString inputText() const { return textOf(QStringLiteral("consoleInput")); }
+    // What the text field holds, every line break as "\n".
+    QString fieldText() const {
+        QQuickItem *field = findVisible(QStringLiteral("consoleOutput"));
+        QString text;
+        EXPECT_TRUE(QMetaObject::invokeMethod(field, "getText", Q_RETURN_ARG(QString, text), Q_ARG(int, 0),
+                                              Q_ARG(int, field->property("length").toInt())));
+        return text.replace(QChar::ParagraphSeparator, u'\n');
+    }
 };
 
 TEST_F(MicConsoleTest, KeepsTheLastTenThousandCharactersNewestAtTheEnd) {
@@ -56,6 +67,34 @@ TEST_F(MicConsoleTest, KeepsTheLastTenThousandCharactersNewestAtTheEnd) {
     EXPECT_EQ(shown.size(), 10'000);
     EXPECT_TRUE(shown.endsWith(QString(100, u'b')));
     EXPECT_TRUE(shown.startsWith(QString(9'900, u'a')));
+}
+
+TEST_F(MicConsoleTest, ABurstOfChunksIsShownAtOnce) {
+    // The panel made anew with the console sends its status check again: its answer comes first.
+    ASSERT_TRUE(waitFor([this] { return output().contains(QStringLiteral("Handset idle")) && microphone.output().idle(); }));
+    QSignalSpy changes(findObject(QStringLiteral("micConsoleModel")), SIGNAL(outputChanged()));
+    ks::BroadcastStream<QByteArray> &received = connectionRepo()->state()->target->stream();
+    for (int chunk = 0; chunk < 100; ++chunk) {
+        received.add("chunk " + QByteArray::number(chunk) + "\r\n");
+    }
+    ASSERT_TRUE(waitFor([this] { return output().endsWith(QStringLiteral("chunk 99\r\n")); }))
+        << output().right(300).toStdString();
+    EXPECT_EQ(changes.count(), 1);
+    EXPECT_EQ(output().count(QStringLiteral("chunk ")), 100);
+    EXPECT_EQ(fieldText(), tidewell::ConsoleTextBuffer::shown(output()));
+}
+
+TEST_F(MicConsoleTest, TheFieldFollowsTheKeptTextPastTheBoundWithLineEndsCutAnywhere) {
+    QByteArray lines;
+    for (int line = 0; lines.size() < 25'000; ++line) {
+        lines += "line " + QByteArray::number(line) + (line % 2 == 0 ? "\r\n" : "\r");
+    }
+    // Chunks of a size that cuts "\r\n" pairs and the bound anywhere.
+    for (qsizetype at = 0; at < lines.size(); at += 997) {
+        receive(lines.mid(at, 997));
+    }
+    EXPECT_EQ(output(), QString::fromLatin1(lines.right(tidewell::MicConsoleModel::kMaxOutput)));
+    EXPECT_EQ(fieldText(), tidewell::ConsoleTextBuffer::shown(output()));
 }
 
 TEST_F(MicConsoleTest, FollowsNewTextAtTheEndAndStaysWhenScrolledUp) {

@@ -64,6 +64,14 @@ protected:
         pickOnOpen(path);
         ASSERT_TRUE(waitFor([&] { return textOf(QStringLiteral("chosenPathText")) == path; }));
     }
+    // Opens the dialog on a microphone that holds a firmware file and chooses "Use Existing".
+    void useTheFileOnTheMicrophone() {
+        microphone.state().files.insert(QStringLiteral("/update.cyacd"), QByteArray(10240, '\x01'));
+        openDialog();
+        ASSERT_TRUE(reaches(QStringLiteral("fileExists")));
+        click(findVisible(QStringLiteral("useExistingButton")));
+        ASSERT_TRUE(reaches(QStringLiteral("hasTransferred")));
+    }
     void transferChosen() {
         click(findVisible(QStringLiteral("nextButton")));
         ASSERT_TRUE(reaches(QStringLiteral("fileSelected")));
@@ -101,12 +109,22 @@ TEST_F(MicUpdateDialogTest, OpeningAsksTheMicrophoneForAnExistingFile) {
     EXPECT_TRUE(logged(presentationLog, QStringLiteral("CONFIG Update dialog cancel button pressed")));
 }
 
-TEST_F(MicUpdateDialogTest, ASilentMicrophoneLeavesTheRingWithOnlyCancel) {
+TEST_F(MicUpdateDialogTest, ASilentMicrophoneLeavesTheRingWithTheReasonInRedAndOnlyCancel) {
     microphone.console().silent = true;
     openDialog();
-    ASSERT_TRUE(waitFor([this] { return loggedStart(presentationLog, QStringLiteral("WARNING MicUpdateDialog: file check:")); }));
+    EXPECT_FALSE(shown(QStringLiteral("fileCheckErrorText")));
+    const QString warning = QStringLiteral("WARNING MicUpdateDialog: file check: ");
+    ASSERT_TRUE(waitFor([&] { return loggedStart(presentationLog, warning); }));
+    const QString reason = presentationLog.lines.filter(warning).front().mid(warning.size());
+    EXPECT_FALSE(reason.isEmpty());
     EXPECT_EQ(step(), QStringLiteral("none"));
     EXPECT_TRUE(shown(QStringLiteral("micUpdateWaitingRing")));
+    ASSERT_TRUE(waitFor([this] { return shown(QStringLiteral("fileCheckErrorText")); }));
+    const QQuickItem *error = findVisible(QStringLiteral("fileCheckErrorText"));
+    EXPECT_EQ(error->property("text").toString(), reason);
+    EXPECT_EQ(error->property("color").value<QColor>(), QColor(QStringLiteral("#F44336")));
+    EXPECT_EQ(error->property("textFormat").toInt(), Qt::PlainText);
+    EXPECT_GT(error->mapToScene(QPointF(0, 0)).y(), findVisible(QStringLiteral("micUpdateWaitingRing"))->mapToScene(QPointF(0, 0)).y());
     EXPECT_TRUE(enabled(QStringLiteral("updateCancelButton")));
     for (const char *other : {"useExistingButton", "transferNewButton", "nextButton", "transferButton", "proceedButton",
                               "okButton", "retryUpdateButton"}) {
@@ -160,11 +178,7 @@ TEST_F(MicUpdateDialogTest, AClosedPickerChangesNothing) {
 }
 
 TEST_F(MicUpdateDialogTest, UseExistingShowsTheMuteInstructions) {
-    microphone.state().files.insert(QStringLiteral("/update.cyacd"), QByteArray(10240, '\x01'));
-    openDialog();
-    ASSERT_TRUE(reaches(QStringLiteral("fileExists")));
-    click(findVisible(QStringLiteral("useExistingButton")));
-    ASSERT_TRUE(reaches(QStringLiteral("hasTransferred")));
+    useTheFileOnTheMicrophone();
     EXPECT_TRUE(shown(QStringLiteral("holdMuteText")));
     EXPECT_EQ(findVisible(QStringLiteral("beepWarningText"))->property("color").value<QColor>(), QColor(QStringLiteral("#F44336")));
     EXPECT_TRUE(shown(QStringLiteral("proceedButton")));
@@ -217,6 +231,30 @@ TEST_F(MicUpdateDialogTest, AResetWithoutMuteFailsAndRetryGoesBackToTheMuteInstr
     EXPECT_TRUE(popupOpen(QStringLiteral("micUpdateDialog")));
     click(findVisible(QStringLiteral("retryUpdateButton")));
     ASSERT_TRUE(reaches(QStringLiteral("hasTransferred")));
+}
+
+TEST_F(MicUpdateDialogTest, NothingCanStartWhileTheReconnectAfterTheResetRuns) {
+    microphone.state().muteHeldAtReset = false;
+    useTheFileOnTheMicrophone();
+    click(findVisible(QStringLiteral("proceedButton")));
+    ASSERT_TRUE(reaches(QStringLiteral("updateFailed"), 20s));
+    // The reconnect then waits for answers until its replies time out.
+    microphone.console().silent = true;
+    EXPECT_FALSE(enabled(QStringLiteral("retryUpdateButton")));
+    click(findVisible(QStringLiteral("retryUpdateButton")));
+    if (shown(QStringLiteral("proceedButton"))) {
+        EXPECT_FALSE(enabled(QStringLiteral("proceedButton")));
+        click(findVisible(QStringLiteral("proceedButton")));
+    }
+    ASSERT_TRUE(waitFor([this] { return loggedStart(presentationLog, QStringLiteral("WARNING micConnectionController: reconnect: ")); },
+                        20s));
+    EXPECT_EQ(linesReceived(QStringLiteral("mcu reset")), 1);
+    EXPECT_EQ(step(), QStringLiteral("updateFailed"));
+    // Once the reconnect has ended, the retry leads on.
+    ASSERT_TRUE(waitFor([this] { return enabled(QStringLiteral("retryUpdateButton")); }));
+    click(findVisible(QStringLiteral("retryUpdateButton")));
+    ASSERT_TRUE(reaches(QStringLiteral("hasTransferred")));
+    EXPECT_TRUE(enabled(QStringLiteral("proceedButton")));
 }
 
 TEST_F(MicUpdateDialogTest, ANewOpeningStartsAfresh) {

@@ -144,5 +144,20 @@ TEST_F(MicUpdateEndToEndTest, ATransferBesideTheConsole) {
     EXPECT_TRUE(reaches(QStringLiteral("updateFailed")));
 }
 
+// The picture of a file check that failed: the microphone stopped answering once connected.
+TEST_F(MicUpdateEndToEndTest, AFailedFileCheckShowsItsReasonUnderTheRing) {
+    connectThroughTheTable();
+    microphone.console().silent = true;
+    click(findVisible(QStringLiteral("firmwareUpdateButton")));
+    ASSERT_TRUE(waitFor([this] { return popupOpen(QStringLiteral("micUpdateDialog")); }));
+    ASSERT_TRUE(waitFor([this] { return shown(QStringLiteral("fileCheckErrorText")); }, 10s));
+    EXPECT_EQ(step(), QStringLiteral("none"));
+    EXPECT_TRUE(enabled(QStringLiteral("updateCancelButton")));
+    waitForFrames(20);
+    EXPECT_TRUE(testing_support::captureWindow(*window_, QStringLiteral("mic-update-check-failed")));
+    click(findVisible(QStringLiteral("updateCancelButton")));
+    EXPECT_TRUE(waitFor([this] { return step() == QStringLiteral("<closed>"); }));
+}
+
 } // namespace
 } // namespace mic_screens_test

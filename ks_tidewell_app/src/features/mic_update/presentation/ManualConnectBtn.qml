@@ -34,6 +34,14 @@ MicIconButton {
         title: "Manual Connect"
         closePolicy: Popup.CloseOnEscape
 
+        // Every close but the connect's is a cancel: Escape logs as the "Cancel" button does.
+        property bool connecting: false
+        onAboutToShow: connecting = false
+        onClosed: {
+            if (!connecting)
+                log.config("Manual Connect: Cancel button pressed")
+        }
+
         // Made for each opening, so the ports are listed on the spot.
         contentItem: Loader {
             active: manualConnectDialog.visible
@@ -52,10 +60,7 @@ MicIconButton {
                 flat: true
                 font.capitalization: Font.MixedCase
                 DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
-                onClicked: {
-                    log.config("Manual Connect: Cancel button pressed")
-                    manualConnectDialog.close()
-                }
+                onClicked: manualConnectDialog.close()
             }
             Button {
                 objectName: "connectButton"
@@ -66,6 +71,7 @@ MicIconButton {
                 DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
                 onClicked: {
                     log.config("Manual Connect: Connect button pressed")
+                    manualConnectDialog.connecting = true
                     manualConnect.connectionController.connectPort(manualConnect.chosenPort)
                     manualConnectDialog.close()
                 }

@@ -16,7 +16,8 @@ Item {
         id: consoleModel
         objectName: "micConsoleModel"
         onAboutToAppend: consoleWidget.followOutput = output.atEnd()
-        onOutputChanged: {
+        onAppended: (removedFromStart, text) => {
+            consoleWidget.showChange(removedFromStart, text)
             if (consoleWidget.followOutput)
                 consoleWidget.scrollPending = true
         }
@@ -27,6 +28,18 @@ Item {
 
     property bool followOutput: true
     property bool scrollPending: false
+
+    // Only the changed ends are laid out again, never the whole text. The text area scrolls to
+    // its caret whenever the caret moves, and text added at the caret carries it along: a caret
+    // at the start stays there, so the view moves only as the scrolling rules say.
+    function showChange(removedFromStart, text) {
+        const caretAtStart = outputText.cursorPosition === 0
+        if (removedFromStart > 0)
+            outputText.remove(0, removedFromStart)
+        outputText.insert(outputText.length, text)
+        if (caretAtStart)
+            outputText.cursorPosition = 0
+    }
 
     function send(text) {
         if (consoleModel.sendDbgCmd(text))
@@ -97,6 +110,7 @@ Item {
                 }
 
                 TextArea {
+                    id: outputText
                     objectName: "consoleOutput"
                     readOnly: true
                     selectByMouse: true
@@ -104,7 +118,6 @@ Item {
                     wrapMode: TextEdit.WrapAnywhere
                     font.family: "Roboto Mono"
                     font.pixelSize: 14
-                    text: consoleModel.output
                     background: null
                 }
             }

@@ -15,6 +15,8 @@ Item {
     // function(), after a cancel.
     property var cancelled: null
     property bool editing: false
+    // From a submit until its rename has ended: a tap outside no longer cancels.
+    property bool submitting: false
 
     implicitWidth: Math.max(looks.implicitWidth, 300)
     implicitHeight: 44
@@ -34,6 +36,7 @@ Item {
 
     function submit(text, how) {
         log.config(how)
+        submitting = true
         nameController.set(text)
     }
 
@@ -44,6 +47,7 @@ Item {
 
     function endEditing(callback, name) {
         editing = false
+        submitting = false
         if (callback !== null)
             callback(name)
     }
@@ -117,13 +121,13 @@ Item {
         }
     }
 
-    // While editing, a press anywhere outside the row cancels; the press still goes on to
-    // whatever lies under it.
+    // While editing and not yet submitted, a press anywhere outside the row cancels; the press
+    // still goes on to whatever lies under it.
     MouseArea {
         parent: nameRow.Window.contentItem
         anchors.fill: parent
         z: 10000
-        enabled: nameRow.editing
+        enabled: nameRow.editing && !nameRow.submitting
         visible: enabled
         onPressed: mouse => {
             const inRow = nameRow.contains(mapToItem(nameRow, mouse.x, mouse.y))

@@ -12,7 +12,29 @@ Item {
     required property var rows
     required property var connectionController
 
-    readonly property var columnWidths: [180, 260, 100, 160, 340]
+    // The port column: the longest port name of the list, never past the table's right edge,
+    // then the two buttons.
+    readonly property var fixedColumnWidths: [180, 260, 100, 160]
+    readonly property real portButtonsWidth: 260
+    readonly property real portLabelPadding: 8
+    readonly property real portNameWidth: {
+        let longest = 0
+        for (let i = 0; i < rows.length; ++i)
+            longest = Math.max(longest, portMetrics.advanceWidth(rows[i].port))
+        const free = width - fixedColumnWidths.reduce((sum, w) => sum + w, 0) - portButtonsWidth
+        return Math.max(0, Math.min(Math.ceil(longest) + portLabelPadding, free))
+    }
+    readonly property var columnWidths: fixedColumnWidths.concat([portNameWidth + portButtonsWidth])
+
+    // The font the port cells are drawn in.
+    Label {
+        id: portFont
+        visible: false
+    }
+    FontMetrics {
+        id: portMetrics
+        font: portFont.font
+    }
 
     MicScreenLog {
         id: log
@@ -113,8 +135,8 @@ Item {
 
                                 Label {
                                     objectName: "portCell"
-                                    width: 80
-                                    leftPadding: 8
+                                    width: table.portNameWidth
+                                    leftPadding: table.portLabelPadding
                                     anchors.verticalCenter: parent.verticalCenter
                                     text: row.modelData.port
                                     textFormat: Text.PlainText

@@ -5,7 +5,8 @@ import QtQuick.Layouts
 
 // The firmware update's steps. Made by the tab on the window's overlay, so a reconnect that
 // replaces the panel leaves it standing; with the console shown as it opens, it stands at the
-// left so the console stays in view. Only "Cancel" (when enabled) and "Ok" close it.
+// left so the console stays in view. Only "Cancel" (when enabled) and "Ok" close it. After a
+// reset, nothing that talks to the microphone is enabled until the reconnect has ended.
 Dialog {
     id: dialog
     objectName: "micUpdateDialog"
@@ -41,6 +42,16 @@ Dialog {
             Layout.alignment: Qt.AlignHCenter
             visible: dialog.step === "none" || dialog.step === "resetting"
             running: visible
+        }
+        Label {
+            objectName: "fileCheckErrorText"
+            Layout.fillWidth: true
+            visible: dialog.step === "none" && model.fileCheckError !== ""
+            color: KsTheme.red
+            wrapMode: Text.Wrap
+            horizontalAlignment: Text.AlignHCenter
+            textFormat: Text.PlainText
+            text: model.fileCheckError
         }
 
         // fileExists
@@ -230,7 +241,7 @@ Dialog {
         Button {
             objectName: "proceedButton"
             visible: dialog.step === "hasTransferred" || dialog.step === "resetting"
-            enabled: !model.loading
+            enabled: !model.loading && !model.reconnecting
             text: "Proceed"
             flat: true
             font.capitalization: Font.MixedCase
@@ -250,6 +261,7 @@ Dialog {
         Button {
             objectName: "retryUpdateButton"
             visible: dialog.step === "updateFailed"
+            enabled: !model.reconnecting
             text: "Retry update (hold mute)"
             flat: true
             font.capitalization: Font.MixedCase

@@ -5,7 +5,6 @@
 #include "ks_tidewell_app/src/utils/loggers.h"
 #include "ks_tidewell_app/src/utils/providers/provider_container.h"
 
-#include <QKeyEvent>
 #include <QQuickWindow>
 
 namespace tidewell {
@@ -31,6 +30,13 @@ Qt::KeyboardModifiers modifierOfKey(int key) {
     default:
         return Qt::NoModifier;
     }
+}
+
+// The key's place on the keyboard: its native scan code, or, for an event without one (made by
+// a program rather than a keyboard), its key code.
+quint64 heldKeyOf(const QKeyEvent &event) {
+    constexpr quint64 kScanCodeFlag = quint64(1) << 32;
+    return event.nativeScanCode() != 0 ? kScanCodeFlag | event.nativeScanCode() : quint64(quint32(event.key()));
 }
 
 } // namespace
@@ -77,7 +83,7 @@ bool ConsoleChordModel::eventFilter(QObject *watched, QEvent *event) {
     switch (event->type()) {
     case QEvent::KeyPress: {
         const auto *key = static_cast<QKeyEvent *>(event);
-        if (!key->isAutoRepeat() && pressed(key->key(), key->modifiers()) && focusInside()) {
+        if (!key->isAutoRepeat() && pressed(*key) && focusInside()) {
             raiseShowConsole();
             return true;
         }
@@ -86,7 +92,7 @@ bool ConsoleChordModel::eventFilter(QObject *watched, QEvent *event) {
     case QEvent::KeyRelease: {
         const auto *key = static_cast<QKeyEvent *>(event);
         if (!key->isAutoRepeat()) {
-            heldKeys_.remove(key->key());
+            heldKeys_.remove(heldKeyOf(*key));
         }
         break;
     }
@@ -99,14 +105,14 @@ bool ConsoleChordModel::eventFilter(QObject *watched, QEvent *event) {
     return ViewModel::eventFilter(watched, event);
 }
 
-bool ConsoleChordModel::pressed(int key, Qt::KeyboardModifiers modifiers) {
+bool ConsoleChordModel::pressed(const QKeyEvent &event) {
     // A modifier key's own press may come without its flag; the key says which one it is.
-    const Qt::KeyboardModifiers ownFlag = modifierOfKey(key);
+    const Qt::KeyboardModifiers ownFlag = modifierOfKey(event.key());
     if (ownFlag == Qt::NoModifier) {
-        heldKeys_.insert(key);
+        heldKeys_.insert(heldKeyOf(event), event.key());
     }
-    const Qt::KeyboardModifiers held = (modifiers | ownFlag) & kChordModifiers;
-    return held == chord_.modifiers && heldKeys_ == QSet<int>{chord_.letter};
+    const Qt::KeyboardModifiers held = (event.modifiers() | ownFlag) & kChordModifiers;
+    return held == chord_.modifiers && heldKeys_.size() == 1 && heldKeys_.begin().value() == chord_.letter;
 }
 
 void ConsoleChordModel::raiseShowConsole() {

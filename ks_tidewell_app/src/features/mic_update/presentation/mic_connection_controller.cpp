@@ -5,24 +5,36 @@
 
 namespace tidewell {
 
+template <typename Work>
+QCoro::Task<> MicConnectionController::runHeld(QString operation, Work work) {
+    // Outlives the holding below: letting go of the holder may release this controller.
+    const auto keepAlive = shared_from_this();
+    // Only the holder's own instance is kept: one read while nothing watched it belongs to its reader.
+    std::optional<ks::Subscription> holding;
+    if (container().holds(micConnectionControllerProvider) && container().read(micConnectionControllerProvider).get() == this) {
+        holding = container().listen(micConnectionControllerProvider, [] {});
+    }
+    co_await runWarned(std::move(operation), std::move(work));
+}
+
 QCoro::Task<> MicConnectionController::connect(QString port, std::optional<MicShortInfo> scanned) {
     const auto service = container().read(micConnectionServiceProvider);
     auto work = [service, port = std::move(port), scanned = std::move(scanned)] {
         return service->connect(port, scanned);
     };
-    co_await runWarned(QStringLiteral("connect"), std::move(work));
+    co_await runHeld(QStringLiteral("connect"), std::move(work));
 }
 
 QCoro::Task<> MicConnectionController::reconnect() {
     const auto service = container().read(micConnectionServiceProvider);
     auto work = [service] { return service->reconnect(); };
-    co_await runWarned(QStringLiteral("reconnect"), std::move(work));
+    co_await runHeld(QStringLiteral("reconnect"), std::move(work));
 }
 
 QCoro::Task<> MicConnectionController::disconnect() {
     const auto service = container().read(micConnectionServiceProvider);
     auto work = [service] { return service->disconnect(); };
-    co_await runWarned(QStringLiteral("disconnect"), std::move(work));
+    co_await runHeld(QStringLiteral("disconnect"), std::move(work));
 }
 
 const Provider<MicConnectionController> micConnectionControllerProvider{

@@ -12,7 +12,9 @@
 namespace tidewell {
 
 // The screens' entry for connecting to, reconnecting to and disconnecting from a microphone.
-// Every operation never fails: a failure is logged at WARNING and kept as the state.
+// Every operation never fails: a failure is logged at WARNING and kept as the state. While one
+// runs, the controller keeps its own holder, so a tab shown again meanwhile sees it busy instead
+// of a fresh idle controller that would offer a second connect.
 class MicConnectionController : public ActionController {
 public:
     explicit MicConnectionController(ProviderContainer &container)
@@ -22,6 +24,10 @@ public:
     QCoro::Task<> connect(QString port, std::optional<MicShortInfo> scanned);
     QCoro::Task<> reconnect();
     QCoro::Task<> disconnect();
+
+private:
+    template <typename Work>
+    QCoro::Task<> runHeld(QString operation, Work work);
 };
 
 // Released when nothing watches it.

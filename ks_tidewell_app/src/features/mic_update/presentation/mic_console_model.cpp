@@ -22,6 +22,12 @@ bool isLatin1(const QString &text) {
 
 } // namespace
 
+MicConsoleModel::MicConsoleModel(QObject *parent) : ViewModel(parent) {
+    batchTimer_.setSingleShot(true);
+    batchTimer_.setInterval(kBatchInterval);
+    connect(&batchTimer_, &QTimer::timeout, this, &MicConsoleModel::showPending);
+}
+
 void MicConsoleModel::watch(ProviderContainer &container) {
     connection_ = container.read(micConnectionRepoProvider)->state();
     if (connection_) {
@@ -30,11 +36,20 @@ void MicConsoleModel::watch(ProviderContainer &container) {
 }
 
 void MicConsoleModel::onChunk(const QByteArray &chunk) {
-    emit aboutToAppend();
-    output_.append(QString::fromLatin1(chunk));
-    if (output_.size() > kMaxOutput) {
-        output_.remove(0, output_.size() - kMaxOutput);
+    pending_.append(QString::fromLatin1(chunk));
+    if (pending_.size() > kMaxOutput) {
+        pending_.remove(0, pending_.size() - kMaxOutput);
     }
+    if (!batchTimer_.isActive()) {
+        batchTimer_.start();
+    }
+}
+
+void MicConsoleModel::showPending() {
+    emit aboutToAppend();
+    const ConsoleTextBuffer::Change change = text_.append(pending_);
+    pending_.clear();
+    emit appended(int(change.removedFromStart), change.appended);
     emit outputChanged();
 }
 

@@ -2,13 +2,16 @@
 
 #include "ks_tidewell_app/src/common_widgets/bridge/view_model.h"
 #include "ks_tidewell_app/src/features/mic_update/domain/mic_connection.h"
+#include "ks_tidewell_app/src/features/mic_update/presentation/console_text_buffer.h"
 
 #include "ks_firmware_loader/src/async/subscription.h"
 
 #include <QByteArray>
 #include <QString>
+#include <QTimer>
 #include <QtQml/qqmlregistration.h>
 
+#include <chrono>
 #include <memory>
 
 namespace tidewell {
@@ -16,7 +19,9 @@ namespace tidewell {
 // The service console's state while it is shown: the connection read once when it is made,
 // whose byte stream it shows (the last kMaxOutput characters, as Latin-1, untouched) and to
 // which it sends the technician's commands. Everything ends with it, so a console shown again
-// starts empty.
+// starts empty. Chunks are gathered and handed on as one change to the shown text every
+// kBatchInterval at most: a transfer's thousands of chunks would otherwise have the field lay out
+// and draw its text anew for each, and even once a frame that slows a transfer by several percent.
 class MicConsoleModel : public ViewModel {
     Q_OBJECT
     QML_ELEMENT
@@ -24,10 +29,11 @@ class MicConsoleModel : public ViewModel {
 
 public:
     static constexpr qsizetype kMaxOutput = 10'000;
+    static constexpr std::chrono::milliseconds kBatchInterval{100};
 
-    explicit MicConsoleModel(QObject *parent = nullptr) : ViewModel(parent) {}
+    explicit MicConsoleModel(QObject *parent = nullptr);
 
-    const QString &output() const { return output_; }
+    const QString &output() const { return text_.received(); }
 
     // Writes text + "\r" to the current connection's microphone, blanks kept. True when the input may be cleared:
     // also without a connection. A text outside Latin-1, which the serial line cannot carry as
@@ -37,8 +43,10 @@ public:
     Q_INVOKABLE void close();
 
 signals:
-    // Before a received chunk changes the output, so the view can note where it stands.
+    // Before a batch changes the output, so the view can note where it stands.
     void aboutToAppend();
+    // The shown text's change: cut that many characters at its start, then add text at its end.
+    void appended(int removedFromStart, const QString &text);
     void outputChanged();
 
 protected:
@@ -46,10 +54,14 @@ protected:
 
 private:
     void onChunk(const QByteArray &chunk);
+    void showPending();
 
     std::shared_ptr<MicConnection> connection_;
     ks::Subscription streamSub_;
-    QString output_;
+    ConsoleTextBuffer text_{kMaxOutput};
+    // Received since the last batch, at most kMaxOutput characters.
+    QString pending_;
+    QTimer batchTimer_;
 };
 
 } // namespace tidewell

@@ -4,7 +4,6 @@
 #include "ks_tidewell_app/src/features/device_list/data/product_map_repo.h"
 #include "ks_tidewell_app/src/features/mic_update/application/mic_error_notice.h"
 #include "ks_tidewell_app/src/features/mic_update/data/mic_connection_repo.h"
-#include "ks_tidewell_app/src/features/mic_update/presentation/mic_connection_controller.h"
 #include "ks_tidewell_app/src/features/mic_update/presentation/mic_firmware_choice.h"
 #include "ks_tidewell_app/src/utils/loggers.h"
 
@@ -12,7 +11,6 @@
 #include "ks_firmware_loader/src/async/error_text.h"
 #include "ks_firmware_loader/src/async/exceptions.h"
 
-#include <QPointer>
 
 namespace tidewell {
 
@@ -43,13 +41,23 @@ QCoro::Task<> MicUpdateDialogModel::checkFileExists() {
     try {
         exists = co_await held->checkFileExists();
     } catch (...) {
-        // The ring stays; only "Cancel" leads on.
-        presentationLogger().warning(QStringLiteral("MicUpdateDialog: file check: ") +
-                                     ks::errorText(std::current_exception()));
+        // The ring stays with the reason under it; only "Cancel" leads on.
+        const QString reason = ks::errorText(std::current_exception());
+        presentationLogger().warning(QStringLiteral("MicUpdateDialog: file check: ") + reason);
+        if (self) {
+            fileCheckError_ = reason;
+            emit fileCheckErrorChanged();
+        }
         co_return;
     }
     if (self && state_ == MicUpdateState::none) {
         setState(exists ? MicUpdateState::fileExists : MicUpdateState::selectFile);
+    }
+}
+
+void MicUpdateDialogModel::toResetInstructions() {
+    if (!reconnecting_) {
+        setState(MicUpdateState::hasTransferred);
     }
 }
 
@@ -122,6 +130,9 @@ QCoro::Task<> MicUpdateDialogModel::runTransfer(QString path) {
 
 void MicUpdateDialogModel::reset() {
     presentationLogger().config(QStringLiteral("Update dialog proceed button (reset) pressed"));
+    if (reconnecting_) {
+        return;
+    }
     launch([this] { return runReset(); });
 }
 
@@ -132,13 +143,32 @@ QCoro::Task<> MicUpdateDialogModel::runReset() {
     MicUpdateController &updater = controller<MicUpdateController>();
     co_await updater.reset();
     if (self) {
+        // Set before the step's buttons show, so none of them can send while ping, watchdog
+        // and version are exchanged.
+        setReconnecting(true);
         setState(hasError() ? MicUpdateState::updateFailed : MicUpdateState::updateDone);
     }
     // The tab shows the reconnect under the dialog, and then the new version.
     const std::shared_ptr<MicConnectionController> connections = holders.read(micConnectionControllerProvider);
-    ks::runDetached(connections->reconnect(), [](const QString &errorText) {
-        presentationLogger().severe(QStringLiteral("MicUpdateDialog: reconnect: ") + errorText);
-    });
+    ks::runDetached(reconnectAfterReset(connections, self),
+                    [](const QString &errorText) {
+                        presentationLogger().severe(QStringLiteral("MicUpdateDialog: reconnect: ") + errorText);
+                    });
+}
+
+QCoro::Task<> MicUpdateDialogModel::reconnectAfterReset(std::shared_ptr<MicConnectionController> connections,
+                                                        QPointer<MicUpdateDialogModel> dialog) {
+    co_await connections->reconnect();
+    if (dialog) {
+        dialog->setReconnecting(false);
+    }
+}
+
+void MicUpdateDialogModel::setReconnecting(bool reconnecting) {
+    if (reconnecting != reconnecting_) {
+        reconnecting_ = reconnecting;
+        emit reconnectingChanged();
+    }
 }
 
 void MicUpdateDialogModel::setState(MicUpdateState state) {

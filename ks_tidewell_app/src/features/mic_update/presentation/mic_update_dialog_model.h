@@ -1,9 +1,11 @@
 #pragma once
 
 #include "ks_tidewell_app/src/common_widgets/bridge/controller_state.h"
+#include "ks_tidewell_app/src/features/mic_update/presentation/mic_connection_controller.h"
 #include "ks_tidewell_app/src/features/mic_update/presentation/mic_update_controller.h"
 #include "ks_tidewell_app/src/features/mic_update/presentation/mic_update_state.h"
 
+#include <QPointer>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
@@ -21,6 +23,10 @@ class MicUpdateDialogModel : public ControllerState {
     Q_PROPERTY(QString updateState READ updateState NOTIFY updateStateChanged)
     // Empty while none is chosen.
     Q_PROPERTY(QString chosenPath READ chosenPath NOTIFY chosenPathChanged)
+    // From the end of a reset until the reconnect after it has ended: nothing may use the port.
+    Q_PROPERTY(bool reconnecting READ reconnecting NOTIFY reconnectingChanged)
+    // The failed file check's error text; empty while it runs or when it answered.
+    Q_PROPERTY(QString fileCheckError READ fileCheckError NOTIFY fileCheckErrorChanged)
 
 public:
     explicit MicUpdateDialogModel(QObject *parent = nullptr)
@@ -28,9 +34,11 @@ public:
 
     QString updateState() const { return ks::enumName(state_); }
     QString chosenPath() const { return chosenPath_.value_or(QString()); }
+    bool reconnecting() const { return reconnecting_; }
+    const QString &fileCheckError() const { return fileCheckError_; }
 
     // "Use Existing" and "Retry update (hold mute)".
-    Q_INVOKABLE void toResetInstructions() { setState(MicUpdateState::hasTransferred); }
+    Q_INVOKABLE void toResetInstructions();
     // "Transfer New".
     Q_INVOKABLE void toFileChoice() { setState(MicUpdateState::selectFile); }
     // "Next".
@@ -45,6 +53,8 @@ public:
 signals:
     void updateStateChanged();
     void chosenPathChanged();
+    void reconnectingChanged();
+    void fileCheckErrorChanged();
 
 protected:
     void watch(ProviderContainer &container) override;
@@ -55,9 +65,14 @@ private:
     QCoro::Task<> runTransfer(QString path);
     QCoro::Task<> runReset();
     void setState(MicUpdateState state);
+    void setReconnecting(bool reconnecting);
+    static QCoro::Task<> reconnectAfterReset(std::shared_ptr<MicConnectionController> connections,
+                                             QPointer<MicUpdateDialogModel> dialog);
 
     MicUpdateState state_ = MicUpdateState::none;
     std::optional<QString> chosenPath_;
+    bool reconnecting_ = false;
+    QString fileCheckError_;
 };
 
 } // namespace tidewell
