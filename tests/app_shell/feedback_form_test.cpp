@@ -1,7 +1,12 @@
 #include "envelope_receiver.h"
+#include "log_capture.h"
 #include "screen_fixture.h"
 
+#include "ks_tidewell_app/src/common_widgets/seams/user_feedback_channel.h"
 #include "ks_tidewell_app/src/features/crash_reporting/application/crash_reporter.h"
+
+#include "ks_firmware_loader/src/async/completer.h"
+#include "ks_firmware_loader/src/async/exceptions.h"
 
 #include <QFont>
 #include <QJsonObject>
@@ -40,6 +45,26 @@ Received received(const EnvelopeReceiver &receiver) {
     }
     return seen;
 }
+
+// A hand-over that fails: at once, or once the test lets a waiting send go on.
+class FailingFeedbackChannel : public tidewell::UserFeedbackChannel {
+public:
+    explicit FailingFeedbackChannel(bool waits) : waits_(waits) {}
+
+    QCoro::Task<> send(tidewell::SentryUserFeedback) override {
+        ++sends;
+        if (waits_) {
+            co_await answer;
+        }
+        throw ks::Exception(QStringLiteral("the channel broke"));
+    }
+
+    int sends = 0;
+    ks::Completer<> answer;
+
+private:
+    bool waits_;
+};
 
 class FeedbackFormTest : public testing_support::ScreenTest {
 protected:
@@ -245,6 +270,44 @@ TEST_F(FeedbackFormTest, SubmitIsDisabledWhileTheSendRunsSoASecondPressSendsNoth
     EXPECT_EQ(received(receiver_).events, 1);
     EXPECT_EQ(received(receiver_).feedbacks, 1);
     EXPECT_EQ(tidewell::CrashReporter::client()->unsentCount(), 0u);
+}
+
+TEST_F(FeedbackFormTest, AFailedSendEndsTheSendingSaysSoAndKeepsTheFormWithItsText) {
+    for (const bool waits : {false, true}) {
+        SCOPED_TRACE(waits ? "fails after a wait" : "fails at once");
+        enableCrashReports(receiver_);
+        const auto channel = std::make_shared<FailingFeedbackChannel>(waits);
+        container_.read(tidewell::userFeedbackChannelProvider)->setState(channel);
+        testing_support::LogCapture presentation(QStringLiteral("presentation"));
+        openForm();
+        fill("nameField", QStringLiteral("Ada"));
+        fill("emailField", QStringLiteral("ada@example.org"));
+        fill("feedbackField", QStringLiteral("Kept"));
+        QQuickItem *submit = find(QStringLiteral("submitButton"));
+        click(submit);
+        ASSERT_EQ(channel->sends, 1);
+        if (waits) {
+            EXPECT_FALSE(submit->isEnabled());
+            channel->answer.complete();
+        }
+
+        ASSERT_TRUE(
+            waitFor([&] { return messageArea().message() == QStringLiteral("User feedback could not be sent"); }));
+        EXPECT_TRUE(waitFor([&] { return submit->isEnabled(); }));
+        EXPECT_FALSE(formClosed());
+        EXPECT_EQ(text("feedbackField"), QStringLiteral("Kept"));
+        EXPECT_TRUE(presentation.lines.contains(
+            QStringLiteral("WARNING UserFeedbackModel: submit: Exception: the channel broke")))
+            << presentation.lines.join(u'\n').toStdString();
+        // The form is usable again: another submit is tried.
+        click(submit);
+        EXPECT_EQ(channel->sends, 2);
+        channel->answer.complete();
+        ASSERT_TRUE(waitFor([&] { return submit->isEnabled(); }));
+        click(find(QStringLiteral("cancelButton")));
+        ASSERT_TRUE(waitFor([&] { return formClosed(); }));
+        ASSERT_TRUE(waitFor([&] { return messageArea().message().isEmpty(); }));
+    }
 }
 
 } // namespace

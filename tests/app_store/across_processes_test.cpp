@@ -1,7 +1,5 @@
+#include "child_run.h"
 #include "store_fixture.h"
-
-#include <spawn.h>
-#include <sys/wait.h>
 
 namespace {
 
@@ -43,28 +41,10 @@ void writeStore(const QString &documents) {
     testing_support::runUntilDone(holder->configFileBox.put(config));
 }
 
-// The exit status of this test binary run as the writer. posix_spawn rather than QProcess:
-// ThreadSanitizer follows a plain spawn, and loses track of the parent after QProcess's.
+// The exit status of this test binary run as the writer.
 int runWriter(const QString &documents) {
-    const QByteArray program = QCoreApplication::applicationFilePath().toLocal8Bit();
-    QByteArray filter("--gtest_filter=StoreAcrossProcesses.WhatOneRunWroteTheNextReads");
-    char *const arguments[] = {const_cast<char *>(program.constData()), filter.data(), nullptr};
-    QByteArrayList environment{QByteArray(kWriterFolderVariable) + '=' + documents.toLocal8Bit()};
-    for (char **variable = environ; *variable; ++variable) {
-        environment.append(*variable);
-    }
-    std::vector<char *> environmentPointers;
-    for (QByteArray &variable : environment) {
-        environmentPointers.push_back(variable.data());
-    }
-    environmentPointers.push_back(nullptr);
-    pid_t child = 0;
-    if (posix_spawn(&child, program.constData(), nullptr, nullptr, arguments, environmentPointers.data()) != 0) {
-        return -1;
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return store_test::runTestInChild("StoreAcrossProcesses.WhatOneRunWroteTheNextReads",
+                                      {QByteArray(kWriterFolderVariable) + '=' + documents.toLocal8Bit()});
 }
 
 TEST(StoreAcrossProcesses, WhatOneRunWroteTheNextReads) {

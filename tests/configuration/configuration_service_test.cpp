@@ -1,8 +1,11 @@
 #include "ks_tidewell_app/src/features/configuration/application/configuration_file.h"
 #include "ks_tidewell_app/src/features/configuration/application/configuration_service.h"
+#include "ks_tidewell_app/src/features/configuration/application/selected_config_file.h"
 #include "ks_tidewell_app/src/features/configuration/domain/configuration_data.h"
 
 #include "tools/device_sim/src/config_pages.h"
+
+#include "fed_fifo.h"
 
 #include <QFile>
 
@@ -222,13 +225,51 @@ TEST_F(ConfigurationServiceTest, AShortFileFailsTheCallItself) {
     EXPECT_THROW(configuration.checkConfigurationAt(documents_.filePath(QStringLiteral("missing.cfg"))), ks::Exception);
 }
 
+TEST_F(ConfigurationServiceTest, OnlyARegularFileWithinTheCapIsRead) {
+    auto configuration = service();
+    const QString fifo = documents_.filePath(QStringLiteral("fifo.cfg"));
+    const testing_support::FedFifo fed(fifo, sim::ConfigPages::defaultConfiguration());
+    ASSERT_TRUE(fed.created());
+    const QString huge = documents_.filePath(QStringLiteral("huge.cfg"));
+    QFile file(huge);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    // Sparse: the size is there without the bytes.
+    ASSERT_TRUE(file.resize(tidewell::ConfigurationService::kMaxFileBytes + 1));
+    file.close();
+
+    const QString notRegular = QStringLiteral("Exception: Configuration file is not a regular file");
+    const struct {
+        const char *what;
+        QString path;
+        QString failure;
+    } cases[] = {
+        {"a FIFO fed a whole configuration", fifo, notRegular},
+        {"a device that gives nothing", QStringLiteral("/dev/null"), notRegular},
+        {"a device that never ends", QStringLiteral("/dev/zero"), notRegular},
+        {"a file past the cap", huge,
+         QStringLiteral("Exception: Configuration file is too large: %1 holds more than 16777216 bytes").arg(huge)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            configuration.checkConfigurationAt(c.path);
+            ADD_FAILURE() << "it was read";
+        } catch (const ks::Exception &error) {
+            EXPECT_EQ(error.toString(), c.failure);
+        }
+    }
+    EXPECT_FALSE(container_.read(tidewell::selectedConfigFileProvider)->pending().has_value());
+}
+
 TEST(ConfigurationDataTest, TheVerifyTextShowsTheRevisionNumberAndTheDevelopmentFlag) {
     QByteArray bytes = sim::ConfigPages::defaultConfiguration();
     const tidewell::ConfigurationData data(QStringLiteral("x.cfg"), ks::ConfigInfo(bytes));
-    EXPECT_EQ(data.toString(), QStringLiteral("Filename:\n x.cfg \n\nDevice hw id:\n 0a1b\nConfig version:\n 18(dev)\n"));
+    EXPECT_EQ(data.toString(),
+              QStringLiteral("Filename:\n x.cfg \n\nDevice hw id:\n 0a1b\nConfig version:\n 18(dev)\n"));
     bytes[9] = '\0';
-    EXPECT_TRUE(tidewell::ConfigurationData(QStringLiteral("x.cfg"), ks::ConfigInfo(bytes)).toString().endsWith(
-        QStringLiteral("\n 18\n")));
+    EXPECT_TRUE(tidewell::ConfigurationData(QStringLiteral("x.cfg"), ks::ConfigInfo(bytes))
+                    .toString()
+                    .endsWith(QStringLiteral("\n 18\n")));
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "device_table_screen_fixture.h"
 
+#include "ks_tidewell_app/src/features/device_list/presentation/device_table_row.h"
+
 #include "tools/device_sim/src/simulated_network.h"
 
 #include "log_capture.h"
@@ -79,6 +81,36 @@ TEST_F(BootloaderExitTest, AFailedExitKeepsTheStatusAndBringsTheButtonBack) {
     ASSERT_TRUE(waitFor([&] { return log.lines.contains(done); }, 30s)) << log.lines.join(u'\n').toStdString();
     EXPECT_TRUE(waitFor([&] { return button(0) != nullptr; }));
     EXPECT_EQ(statusOf(0), QStringLiteral("Boot"));
+}
+
+TEST_F(BootloaderExitTest, AnExitActsOnItsOwnRowNotOnAnotherSchoolsRecordAtTheSameAddress) {
+    // A second school whose range overlaps the first holds its own record of device 0.
+    const qint64 south = storeSchool(QStringLiteral("South"), sim::SimulatedNetwork::hostAddress(30),
+                                     sim::SimulatedNetwork::hostAddress(60));
+    const sim::DeviceIdentity &identity = network_.device(0).identity();
+    const tidewell::DeviceDBPtr twin = storeDevice(
+        south, {identity.mac.toLower(), identity.name, identity.type, network_.device(0).address().toString()});
+    loadDevices(network_.count() + 1);
+    deviceList().setDeviceStatus(devices_, DeviceStatus::bootloader);
+    deviceList().setDeviceStatus({twin}, DeviceStatus::bootloader);
+    const QString northKey = tidewell::DeviceTableRow::keyOf(*devices_[0]);
+    const QString southKey = tidewell::DeviceTableRow::keyOf(*twin);
+    const auto inKeyedRow = [&](const QString &key, const QString &objectName) -> QQuickItem * {
+        QQuickItem *shown = shownItem(QStringLiteral("deviceRow:") + key);
+        return shown == nullptr ? nullptr : shownItem(objectName, shown);
+    };
+    const auto statusIn = [&](const QString &key) { return textOf(inKeyedRow(key, QStringLiteral("statusText"))); };
+    ASSERT_TRUE(waitFor([&] { return inKeyedRow(southKey, QStringLiteral("exitBootloaderButton")) != nullptr; }));
+    sim::HttpFaults refusing;
+    refusing.refuseConnections = true;
+    network_.device(0).setHttpFaults(refusing);
+
+    click(inKeyedRow(southKey, QStringLiteral("exitBootloaderButton")));
+
+    EXPECT_TRUE(waitFor([&] { return statusIn(southKey) == QStringLiteral("Fail"); }, 30s))
+        << statusIn(southKey).toStdString();
+    EXPECT_TRUE(waitFor([&] { return inKeyedRow(northKey, QStringLiteral("exitBootloaderButton")) != nullptr; }));
+    EXPECT_EQ(statusIn(northKey), QStringLiteral("Boot"));
 }
 
 } // namespace

@@ -4,15 +4,29 @@
 #include "tools/device_sim/src/cua_builder.h"
 #include "tools/device_sim/src/hostile_zip.h"
 
+#include "fed_fifo.h"
+
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace {
 
 QString failureOf(const QByteArray &bytes) {
     try {
         ks::CuaArchive archive(bytes);
+        return {};
+    } catch (const ks::Exception &failure) {
+        return failure.toString();
+    }
+}
+
+QString fileFailureOf(const QString &path) {
+    try {
+        ks::CuaArchive::fromFile(path);
         return {};
     } catch (const ks::Exception &failure) {
         return failure.toString();
@@ -211,6 +225,45 @@ TEST(CuaArchive, OpensFromAFileAndNamesAMissingOne) {
     file.close();
     EXPECT_EQ(ks::CuaArchive::fromFile(file.fileName()).info().devTypeId, 0x1a2b);
     EXPECT_THROW(ks::CuaArchive::fromFile(dir.filePath(QStringLiteral("missing.cua"))), ks::Exception);
+}
+
+TEST(CuaArchive, OnlyARegularFileIsReadWhateverItsSizeSays) {
+    QTemporaryDir dir;
+    const QByteArray archive = sim::CuaBuilder().info(0x1a2b).build();
+    const QString fifo = dir.filePath(QStringLiteral("fifo.cua"));
+    const testing_support::FedFifo fed(fifo, archive);
+    ASSERT_TRUE(fed.created());
+    // A FIFO of its own, so a reader that drained the first one is not left waiting on it.
+    const QString linkedFifo = dir.filePath(QStringLiteral("linked-fifo.cua"));
+    const testing_support::FedFifo linkedFed(linkedFifo, archive);
+    ASSERT_TRUE(linkedFed.created());
+    const QString linkToFifo = dir.filePath(QStringLiteral("link-to-fifo.cua"));
+    ASSERT_TRUE(QFile::link(linkedFifo, linkToFifo));
+    const QString regular = dir.filePath(QStringLiteral("fw.cua"));
+    QFile file(regular);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(archive);
+    file.close();
+    const QString linkToRegular = dir.filePath(QStringLiteral("link.cua"));
+    ASSERT_TRUE(QFile::link(regular, linkToRegular));
+
+    struct Case {
+        const char *what;
+        QString path;
+        std::optional<QString> failure;
+    };
+    const QString notRegular = QStringLiteral("Exception: Cua file is not a regular file");
+    const Case cases[] = {
+        {"a FIFO fed a whole archive", fifo, notRegular},
+        {"a link to that FIFO", linkToFifo, notRegular},
+        {"a device that gives nothing", QStringLiteral("/dev/null"), notRegular},
+        {"a device that never ends", QStringLiteral("/dev/zero"), notRegular},
+        {"a link to a regular file", linkToRegular, std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(fileFailureOf(c.path), c.failure.value_or(QString()));
+    }
 }
 
 } // namespace

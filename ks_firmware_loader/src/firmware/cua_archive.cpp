@@ -2,8 +2,8 @@
 
 #include "ks_firmware_loader/src/text/ecma_regex.h"
 #include "ks_firmware_loader/src/async/exceptions.h"
+#include "ks_firmware_loader/src/files/regular_file_reader.h"
 
-#include <QFile>
 #include <QStringDecoder>
 
 #include <zip.h>
@@ -174,14 +174,8 @@ CuaArchive::CuaArchive(const QByteArray &zipBytes) {
 }
 
 CuaArchive CuaArchive::fromFile(const QString &path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        throw Exception(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
-    }
-    if (file.size() > kMaxTotalBytes) {
-        throw tooLarge(QStringLiteral("%1 holds more than %2 bytes").arg(path).arg(kMaxTotalBytes));
-    }
-    return CuaArchive(file.readAll());
+    const RegularFileLimits limits{QStringLiteral("Cua file"), kMaxTotalBytes};
+    return CuaArchive(readRegularFile(path, limits));
 }
 
 } // namespace ks

@@ -23,7 +23,8 @@ public:
     // is unreadable; with a clear message for a damaged or oversized archive. Every failure is
     // an Exception.
     explicit CuaArchive(const QByteArray &zipBytes);
-    // Reads the whole file at once; a file larger than kMaxTotalBytes is refused unread.
+    // Reads the whole file at once. Fails with "Cua file is not a regular file" for a FIFO, a
+    // device or the like, and refuses a file larger than kMaxTotalBytes unread.
     static CuaArchive fromFile(const QString &path);
 
     const CuaInfo &info() const { return info_; }

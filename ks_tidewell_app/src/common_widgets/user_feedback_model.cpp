@@ -1,10 +1,14 @@
 #include "ks_tidewell_app/src/common_widgets/user_feedback_model.h"
 
 #include "ks_tidewell_app/src/common_widgets/seams/screen_timings.h"
+#include "ks_tidewell_app/src/common_widgets/seams/user_feedback_channel.h"
 #include "ks_tidewell_app/src/features/crash_reporting/application/crash_reporter.h"
 #include "ks_tidewell_app/src/features/error_notices/data/app_key_repo.h"
 #include "ks_tidewell_app/src/utils/app_settings.h"
+#include "ks_tidewell_app/src/utils/loggers.h"
 #include "ks_tidewell_app/src/utils/providers/provider_container.h"
+
+#include "ks_firmware_loader/src/async/error_text.h"
 
 #include <QPointer>
 
@@ -48,31 +52,42 @@ void UserFeedbackModel::submit(const QString &name, const QString &email, const 
         return;
     }
     setSending(true);
+    launch([this, name, email, comments] { return send(name, email, comments); });
+}
+
+QCoro::Task<> UserFeedbackModel::send(QString name, QString email, QString comments) {
+    const QPointer<UserFeedbackModel> self(this);
+    bool sent = false;
+    try {
+        auto delivering = deliver(std::move(name), std::move(email), std::move(comments));
+        sent = co_await std::move(delivering);
+    } catch (...) {
+        presentationLogger().warning(QStringLiteral("UserFeedbackModel: submit: ") +
+                                     ks::errorText(std::current_exception()));
+    }
+    // Only a form still on screen reports and closes; whatever happened, its send has ended.
+    if (self.isNull()) {
+        co_return;
+    }
+    self->setSending(false);
+    self->showSnackBar(sent ? kSubmitted : kNotSent);
+    if (sent) {
+        emit self->submitted();
+    }
+}
+
+QCoro::Task<bool> UserFeedbackModel::deliver(QString name, QString email, QString comments) {
     _storeKV(name, email);
     const SentryId eventId = CrashReporter::client()->captureMessage(kEventMessage, SentryLevel::info);
     // A disabled client or a failed capture gives the empty id, and the client would drop the
     // record: say so and keep the form with what was typed.
     if (eventId.isEmpty()) {
-        showSnackBar(kNotSent);
-        setSending(false);
-        return;
+        co_return false;
     }
-    SentryUserFeedback feedback = _gatherUserFeedback(eventId, name, email, comments);
-    launch([this, feedback] { return send(feedback); });
-}
-
-QCoro::Task<> UserFeedbackModel::send(SentryUserFeedback feedback) {
-    const QPointer<UserFeedbackModel> self(this);
-    const std::shared_ptr<SentryClient> client = CrashReporter::client();
-    client->captureUserFeedback(feedback);
-    co_await client->sent();
-    // Only a form still on screen reports and closes.
-    if (self.isNull()) {
-        co_return;
-    }
-    self->showSnackBar(kSubmitted);
-    self->setSending(false);
-    emit self->submitted();
+    const std::shared_ptr<UserFeedbackChannel> channel = container().read(userFeedbackChannelProvider)->state();
+    auto sending = channel->send(_gatherUserFeedback(eventId, name, email, comments));
+    co_await std::move(sending);
+    co_return true;
 }
 
 void UserFeedbackModel::showSnackBar(const QString &message) {

@@ -20,7 +20,7 @@ public:
     static inline const QString kEventMessage = QStringLiteral("User feedback");
     static inline const QString kNoComments = QStringLiteral("Not supplied");
     static inline const QString kSubmitted = QStringLiteral("User feedback submitted");
-    // Shown when the client is off or the event could not be captured: nothing was sent.
+    // Shown when the client is off, the event could not be captured or the send failed.
     static inline const QString kNotSent = QStringLiteral("User feedback could not be sent");
 
     using ViewModel::ViewModel;
@@ -49,7 +49,10 @@ private:
     SentryUserFeedback _gatherUserFeedback(const SentryId &eventId, const QString &name, const QString &email,
                                            const QString &comments) const;
 
-    QCoro::Task<> send(SentryUserFeedback feedback);
+    // Ends the sending state in every case: sent, not sent, or failed (logged).
+    QCoro::Task<> send(QString name, QString email, QString comments);
+    // Whether the record went; touches nothing of the form after its first wait.
+    QCoro::Task<bool> deliver(QString name, QString email, QString comments);
     void showSnackBar(const QString &message);
     void setSending(bool sending);
 

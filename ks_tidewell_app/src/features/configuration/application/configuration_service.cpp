@@ -15,9 +15,9 @@
 #include "ks_firmware_loader/src/async/error_text.h"
 #include "ks_firmware_loader/src/async/exceptions.h"
 #include "ks_firmware_loader/src/async/sleep.h"
+#include "ks_firmware_loader/src/files/regular_file_reader.h"
 #include "ks_firmware_loader/src/models/microchip_update_step.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 namespace tidewell {
@@ -35,11 +35,8 @@ struct ConfigurationService::Run {
 namespace {
 
 QByteArray readWhole(const QString &path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        throw ks::Exception(QStringLiteral("Cannot read ") + path + QStringLiteral(": ") + file.errorString());
-    }
-    return file.readAll();
+    const ks::RegularFileLimits limits{QStringLiteral("Configuration file"), ConfigurationService::kMaxFileBytes};
+    return ks::readRegularFile(path, limits);
 }
 
 QCoro::Task<ConfigurationData> ready(ConfigurationData data) { co_return data; }

@@ -37,13 +37,16 @@ class ConfigurationService {
 public:
     static inline const QString kEmptyList = QStringLiteral("Called on empty list");
     static inline const QString kNotOnline = QStringLiteral("Device not online");
+    // As much as a device's configuration download may hold; a larger file is no configuration.
+    static constexpr qint64 kMaxFileBytes = qint64(16) * 1024 * 1024;
 
     // The container must outlive every run; the logger is the "application" logger.
     ConfigurationService(ProviderContainer &container, ks::Logger &logger,
                          ConfigurationTimings timings = ConfigurationTimings());
 
     // Reads the whole file at once and keeps it as the pending choice. Fails at once (not through
-    // the task) when the file cannot be read or is shorter than its header.
+    // the task) when the file cannot be read, is no regular file ("Configuration file is not a
+    // regular file"), holds more than kMaxFileBytes or is shorter than its header.
     QCoro::Task<ConfigurationData> checkConfigurationAt(const QString &path);
 
     // Chooses the pending file (with a record) or forgets every file (with none), sets or drops

@@ -7,7 +7,8 @@ Item {
     id: release
     objectName: "bootloaderReleaseWidget"
 
-    required property string ip
+    // The row's device (mac and school), so the exit acts on this row's record alone.
+    required property string key
 
     implicitWidth: 36
     implicitHeight: 36
@@ -36,6 +37,6 @@ Item {
         font.pixelSize: 20
         ToolTip.visible: hovered
         ToolTip.text: "Exit bootloader"
-        onClicked: exitState.exitBootloader(release.ip)
+        onClicked: exitState.exitBootloader(release.key)
     }
 }

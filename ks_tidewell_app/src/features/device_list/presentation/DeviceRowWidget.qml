@@ -52,6 +52,7 @@ Rectangle {
         StatusDatacellWidget {
             width: row.table.statusMinWidth + row.table.extraWidth
             height: row.height
+            key: row.key
             status: row.status
             ip: row.ip
             textOpacity: row.textOpacity

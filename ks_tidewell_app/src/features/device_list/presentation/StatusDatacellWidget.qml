@@ -7,6 +7,7 @@ RowLayout {
     id: cell
     objectName: "statusCell"
 
+    required property string key
     required property string status
     required property string ip
     required property real textOpacity
@@ -53,7 +54,7 @@ RowLayout {
             anchors.fill: parent
             active: cell.status === "bootloader"
             sourceComponent: BootloaderReleaseWidget {
-                ip: cell.ip
+                key: cell.key
             }
         }
     }

@@ -16,8 +16,9 @@ public:
     explicit BootloaderExitState(QObject *parent = nullptr)
         : ControllerState(watchedController(bootloaderExitControllerProvider), parent) {}
 
-    // The listed device at that address; none listed there, nothing happens.
-    Q_INVOKABLE void exitBootloader(const QString &address);
+    // The listed device of that row key (mac and school, DeviceTableRow::keyOf): another
+    // school's record at the same address is never taken for it. None listed, nothing happens.
+    Q_INVOKABLE void exitBootloader(const QString &key);
 };
 
 } // namespace tidewell

@@ -1,6 +1,7 @@
 #include "ks_tidewell_app/src/features/database/data/store/store.h"
 
 #include "ks_tidewell_app/src/features/database/data/store/store_exception.h"
+#include "ks_tidewell_app/src/features/database/data/store/store_file_access.h"
 #include "ks_tidewell_app/src/features/database/data/store/store_file_check.h"
 
 #include "ks_firmware_loader/src/async/error_text.h"
@@ -56,6 +57,7 @@ QCoro::Task<> Store::openConnections() {
             if (!QDir().mkpath(directory)) {
                 throw StoreException(QStringLiteral("the folder cannot be created"));
             }
+            StoreFileAccess::verifyWritable(directory, path);
             StoreFileCheck::verify(path, *schema);
             connection = std::make_unique<StoreConnection>(path, schema, options);
             connection->prepare();

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "ks_tidewell_app/src/common_widgets/seams/user_feedback_channel.h"
+
+namespace tidewell {
+
+// Hands the record to the process's crash-report client and waits until it has been sent.
+class CrashReportFeedbackChannel : public UserFeedbackChannel {
+public:
+    QCoro::Task<> send(SentryUserFeedback feedback) override;
+};
+
+} // namespace tidewell
