@@ -8,6 +8,8 @@
 #include <QHash>
 #include <QVariantMap>
 
+#include <algorithm>
+
 namespace tidewell {
 
 namespace {
@@ -69,7 +71,7 @@ QVariant DeviceTableModel::data(const QModelIndex &index, int role) const {
     case renamableRole:
         return device.renameApi.has_value();
     case selectedRole:
-        return row.highlighted && isSelected_ && isSelected_(device);
+        return ticked_.contains(row.key());
     case selectableRole:
         return row.highlighted && selectable_;
     case renamingRole:
@@ -97,6 +99,7 @@ void DeviceTableModel::apply(std::vector<DeviceTableRow> next,
     for (int row = int(rows_.size()) - 1; row >= 0; --row) {
         if (!wanted.contains(rows_[std::size_t(row)].key())) {
             beginRemoveRows(QModelIndex(), row, row);
+            ticked_.remove(rows_[std::size_t(row)].key());
             rows_.erase(rows_.begin() + row);
             endRemoveRows();
         }
@@ -116,6 +119,7 @@ void DeviceTableModel::apply(std::vector<DeviceTableRow> next,
         }
         replaceRow(at, std::move(next[row]), changedInPlace);
     }
+    refreshTicks();
 }
 
 void DeviceTableModel::moveRow(int from, int to) {
@@ -140,16 +144,32 @@ void DeviceTableModel::replaceRow(int row, DeviceTableRow next,
 void DeviceTableModel::setSelectable(bool selectable) {
     if (selectable != selectable_) {
         selectable_ = selectable;
-        tellChanged(0, int(rows_.size()) - 1, {selectableRole, selectedRole});
+        tellChanged(0, int(rows_.size()) - 1, {selectableRole});
     }
 }
 
-void DeviceTableModel::selectionChanged(int row) {
-    if (row < 0) {
-        tellChanged(0, int(rows_.size()) - 1, {selectedRole});
-    } else {
-        tellChanged(row, row, {selectedRole});
+bool DeviceTableModel::ticks(const DeviceTableRow &row) const {
+    return row.highlighted && isSelected_ && isSelected_(*row.device);
+}
+
+void DeviceTableModel::refreshTicks() {
+    for (std::size_t row = 0; row < rows_.size(); ++row) {
+        const QString key = rows_[row].key();
+        const bool tick = ticks(rows_[row]);
+        if (tick == ticked_.contains(key)) {
+            continue;
+        }
+        if (tick) {
+            ticked_.insert(key);
+        } else {
+            ticked_.remove(key);
+        }
+        tellChanged(int(row), int(row), {selectedRole});
     }
+}
+
+bool DeviceTableModel::anyHighlighted() const {
+    return std::any_of(rows_.begin(), rows_.end(), [](const DeviceTableRow &row) { return row.highlighted; });
 }
 
 void DeviceTableModel::setRenaming(const QString &key, bool renaming) {
