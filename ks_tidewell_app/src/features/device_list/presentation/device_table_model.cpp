@@ -22,6 +22,19 @@ QVariantMap cellTexts(const DeviceDB &device) {
     return cells;
 }
 
+// Puts the key in or takes it out; false when it already was as wanted.
+bool setMembership(QSet<QString> &keys, const QString &key, bool member) {
+    if (member == keys.contains(key)) {
+        return false;
+    }
+    if (member) {
+        keys.insert(key);
+    } else {
+        keys.remove(key);
+    }
+    return true;
+}
+
 } // namespace
 
 DeviceTableModel::DeviceTableModel(QObject *parent) : QAbstractListModel(parent) {}
@@ -154,17 +167,9 @@ bool DeviceTableModel::ticks(const DeviceTableRow &row) const {
 
 void DeviceTableModel::refreshTicks() {
     for (std::size_t row = 0; row < rows_.size(); ++row) {
-        const QString key = rows_[row].key();
-        const bool tick = ticks(rows_[row]);
-        if (tick == ticked_.contains(key)) {
-            continue;
+        if (setMembership(ticked_, rows_[row].key(), ticks(rows_[row]))) {
+            tellChanged(int(row), int(row), {selectedRole});
         }
-        if (tick) {
-            ticked_.insert(key);
-        } else {
-            ticked_.remove(key);
-        }
-        tellChanged(int(row), int(row), {selectedRole});
     }
 }
 
@@ -173,13 +178,8 @@ bool DeviceTableModel::anyHighlighted() const {
 }
 
 void DeviceTableModel::setRenaming(const QString &key, bool renaming) {
-    if (renaming == renaming_.contains(key)) {
+    if (!setMembership(renaming_, key, renaming)) {
         return;
-    }
-    if (renaming) {
-        renaming_.insert(key);
-    } else {
-        renaming_.remove(key);
     }
     const int row = rowOf(key);
     tellChanged(row, row, {renamingRole});
