@@ -43,6 +43,28 @@ protected:
         flickable->setProperty("contentX", std::max(0.0, contentWidth - flickable->width()));
     }
 
+    // A box's mark grows in over a short animation; a picture waits until every mark is whole.
+    bool checkMarksSettled() const {
+        const auto boxes = shownItems([](const QQuickItem *item) {
+            return item->objectName() == QStringLiteral("rowCheckBox") ||
+                   item->objectName() == QStringLiteral("headingCheckBox");
+        });
+        for (const QQuickItem *box : boxes) {
+            const auto *indicator = box->property("indicator").value<QQuickItem *>();
+            const auto *border = indicator->property("border").value<QObject *>();
+            const bool marked = box->property("checkState").toInt() != Qt::Unchecked;
+            if (indicator->scale() != 1 || border->property("width").toDouble() != (marked ? indicator->width() / 2 : 2)) {
+                return false;
+            }
+            for (const QQuickItem *mark : indicator->childItems()) {
+                if (mark->scale() != 0 && mark->scale() != 1) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    }
+
     qint64 school_ = 0;
 };
 
@@ -124,18 +146,19 @@ TEST_F(WindowSizesEndToEndTest, EveryColumnIsPicturedAtTheSmallestAndTheUsualWin
     chooseFirmware();
     ASSERT_TRUE(waitFor([&] { return headerText() == QStringLiteral("2 of 4 devices highlighted"); }))
         << headerText().toStdString();
-    const QString hall = QStringLiteral("00:1a:2b:0c:00:01");
-    // New columns are placed at the next layout pass; until then they lie over the tick box.
-    ASSERT_TRUE(waitFor([&] { return inRow(hall, QStringLiteral("cell:mac")) != nullptr && inRow(hall, QStringLiteral("cell:mac"))->x() > 0; }));
-    click(inRow(hall, QStringLiteral("rowCheckBox")));
-    ASSERT_TRUE(waitFor([&] { return !deviceListService().selectedTargets().empty(); }));
-    QTest::mouseMove(window_, QPoint(window_->width() / 2, window_->height() - 60));
+    for (const tidewell::DeviceDBPtr &device : deviceList().state()) {
+        if (device->name == QStringLiteral("Hall")) {
+            deviceListService().setTargetSelected(true, device);
+        }
+    }
 
     ASSERT_NO_FATAL_FAILURE(resizeTo(kUsual));
     ASSERT_TRUE(waitFor([&] { return heading(QStringLiteral("blVer")) != nullptr; }));
+    ASSERT_TRUE(waitFor([&] { return checkMarksSettled(); }));
     EXPECT_TRUE(testing_support::captureWindow(*window_, QStringLiteral("window-1280x800")));
 
     ASSERT_NO_FATAL_FAILURE(resizeTo(kSmallest));
+    ASSERT_TRUE(waitFor([&] { return checkMarksSettled(); }));
     EXPECT_TRUE(testing_support::captureWindow(*window_, QStringLiteral("window-1024x768")));
 
     scrollToTheRight(findVisible(QStringLiteral("actionsBarScroller")));

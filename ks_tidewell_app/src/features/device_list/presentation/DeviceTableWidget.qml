@@ -14,6 +14,8 @@ ListView {
 
     // "No data" under the heading.
     property bool noData: false
+    // Beside the rows for the vertical scroll bar, below them for the sideways one.
+    readonly property int scrollBarRoom: 12
     readonly property int columnSpacing: 8
     readonly property int checkBoxWidth: stateOfTable.selectable ? 40 : 0
     readonly property int statusMinWidth: 98
@@ -33,7 +35,7 @@ ListView {
         return flexible
     }
     // The view less room for the scroll bar, or more when the columns need it.
-    readonly property real rowWidth: Math.max(width - 12, minimumRowWidth)
+    readonly property real rowWidth: Math.max(width - scrollBarRoom, minimumRowWidth)
     // What the columns with a minimum width share beyond their minimum.
     readonly property real extraWidth: (rowWidth - minimumRowWidth) / flexibleColumns
 
@@ -42,16 +44,16 @@ ListView {
     }
 
     clip: true
-    contentWidth: rowWidth
+    // Scrolled to the end, the last column stands clear of the vertical scroll bar.
+    contentWidth: rowWidth + scrollBarRoom
     // The last row stays above the sideways scroll bar.
-    bottomMargin: contentWidth > width ? 12 : 0
+    bottomMargin: contentWidth > width ? scrollBarRoom : 0
     flickableDirection: Flickable.AutoFlickDirection
     boundsBehavior: Flickable.StopAtBounds
     ScrollBar.vertical: ScrollBar {
         policy: ScrollBar.AlwaysOn
     }
     ScrollBar.horizontal: ScrollBar {
-        objectName: "deviceTableSidewaysBar"
         policy: deviceTable.contentWidth > deviceTable.width ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
     }
     model: stateOfTable.rows
