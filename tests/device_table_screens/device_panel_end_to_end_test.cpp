@@ -211,15 +211,17 @@ protected:
         network_.stop();
     }
 
-    // Short pauses between attempts, but the loader's own time-outs: on a busy machine the loop
-    // stalls longer than shrunk ones, and one missed answer would fail the run before it shows.
+    // Shrunk waits, each with attempts to spare: on a busy machine a stall of the loop outlasts
+    // one, and a run that gives up fails before it shows.
     void shrinkLoaderTimings() {
         tidewell::FirmwareUpdateTimings timings;
-        timings.loader.mcfwu.retry = testing_support::fastBootloaderTimings().retry;
+        timings.loader.mcfwu = testing_support::fastBootloaderTimings();
         // Attempts enough to outlast any hold (see holdAtTheFirstFilesSecondFrame).
         timings.loader.mcfwu.programTimeout = 200ms;
         timings.loader.mcfwu.programAttempts = 600;
-        timings.loader.bootInfoTimeout = 300ms;
+        timings.loader.bootInfoTimeout = 50ms;
+        timings.loader.http = ks::HttpTimeouts{1000ms, 2000ms};
+        timings.restorePause = 10ms;
         container_.read(tidewell::firmwareUpdateTimingsProvider)->setState(timings);
     }
 
