@@ -2,6 +2,7 @@
 
 #include "ks_tidewell_app/src/features/firmware_update/application/firmware_update_timings_provider.h"
 
+#include "tools/device_sim/src/bootloader_codes.h"
 #include "tools/device_sim/src/simulated_network.h"
 
 #include "capture_window.h"
@@ -210,19 +211,41 @@ protected:
         network_.stop();
     }
 
+    // Shrunk waits, each with attempts to spare: on a busy machine a stall of the loop outlasts
+    // one, and a run that gives up fails before it shows.
     void shrinkLoaderTimings() {
         tidewell::FirmwareUpdateTimings timings;
         timings.loader.mcfwu = testing_support::fastBootloaderTimings();
+        // Attempts enough to outlast any hold (see holdAtTheFirstFilesSecondFrame).
+        timings.loader.mcfwu.programTimeout = 200ms;
+        timings.loader.mcfwu.programAttempts = 600;
         timings.loader.bootInfoTimeout = 50ms;
-        timings.loader.http = ks::HttpTimeouts{100ms, 500ms};
+        timings.loader.http = ks::HttpTimeouts{1000ms, 2000ms};
+        timings.restorePause = 10ms;
         container_.read(tidewell::firmwareUpdateTimingsProvider)->setState(timings);
     }
+
+    // The updated device takes no notice of the first file's second frame, nor of its repeats,
+    // until released: the run stays at "1 of 2" for as long as the window is checked and pictured.
+    void holdAtTheFirstFilesSecondFrame() {
+        sim::SimulatedDevice &device = network_.device(0);
+        QObject::connect(&device, &sim::SimulatedDevice::bootloaderRequestReceived, &device,
+                         [this, &device](const sim::BootloaderRequest &request) {
+                             if (request.command == sim::BootloaderCommand::programFlash && ++programFrames_ == 2) {
+                                 sim::BootloaderFaults silent;
+                                 silent.silent = true;
+                                 device.setBootloaderFaults(silent);
+                             }
+                         });
+    }
+    void release() { network_.device(0).setBootloaderFaults({}); }
 
     static QString mac(int n) { return QStringLiteral("00:00:00:00:00:0%1").arg(n); }
     QString gym() const { return devices_[1]->mac; }
 
     sim::SimulatedNetwork network_{1, 50};
     std::vector<tidewell::DeviceDBPtr> devices_;
+    int programFrames_ = 0;
 };
 
 TEST_F(SeededTableEndToEndTest, EveryKindOfRowShowsWhileOneDeviceIsUpdated) {
@@ -230,12 +253,14 @@ TEST_F(SeededTableEndToEndTest, EveryKindOfRowShowsWhileOneDeviceIsUpdated) {
         << headerText().toStdString();
     click(shownItem(QStringLiteral("rowCheckBox"), row(gym())));
     ASSERT_TRUE(waitFor([&] { return find(QStringLiteral("update_firmware"))->isEnabled(); }));
+    holdAtTheFirstFilesSecondFrame();
     click(find(QStringLiteral("update_firmware")));
+    ASSERT_TRUE(waitFor([&] { return programFrames_ >= 2; }, 30s));
     ASSERT_TRUE(waitFor([&] {
         const QQuickItem *bar = inRow(gym(), QStringLiteral("liveBar"));
         return textOf(inRow(gym(), QStringLiteral("liveFiles"))) == QStringLiteral("1 of 2") && bar != nullptr &&
                bar->property("value").toDouble() > 0.2;
-    }, 30s));
+    }));
     QTest::mouseMove(window_, QPoint(window_->width() / 2, window_->height() - 100));
     EXPECT_TRUE(testing_support::captureWindow(*window_, QStringLiteral("device-table")));
 
@@ -251,6 +276,11 @@ TEST_F(SeededTableEndToEndTest, EveryKindOfRowShowsWhileOneDeviceIsUpdated) {
     EXPECT_NE(inRow(mac(4), QStringLiteral("exitBootloaderButton")), nullptr);
     EXPECT_EQ(cell(mac(3), QStringLiteral("cfgVer")), QStringLiteral("5"));
     EXPECT_EQ(colourOf(cellText(mac(3), QStringLiteral("cfgVer"))), QColor(QStringLiteral("#F44336")));
+
+    // Released, the run goes on to its end.
+    release();
+    EXPECT_TRUE(waitFor([&] { return !find(QStringLiteral("homeScreen"))->property("busy").toBool(); }, 60s));
+    EXPECT_EQ(inRow(gym(), QStringLiteral("liveStatusDot")), nullptr);
 }
 
 } // namespace

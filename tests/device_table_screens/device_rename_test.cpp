@@ -88,11 +88,26 @@ TEST_F(DeviceRenameTest, ARefusedRenameKeepsTheOldNameAndTheSelectionAndIsLogged
 }
 
 TEST_F(DeviceRenameTest, TappingOutsideLeavesTheEditorWithoutARequest) {
-    startRename(0, QStringLiteral("Hall"));
-    click(find(QStringLiteral("deviceListHeader")));
-    EXPECT_TRUE(waitFor([&] { return inRow(macAt(0), QStringLiteral("renameEditor")) == nullptr; }));
-    EXPECT_EQ(shownName(0), network_.device(0).identity().name);
-    EXPECT_EQ(renameRequests(0), 0);
+    const struct {
+        const char *where;
+        std::function<QQuickItem *()> target;
+    } outside[] = {
+        {"the heading", [&] { return find(QStringLiteral("deviceListHeader")); }},
+        {"another row", [&] { return inRow(macAt(1), QStringLiteral("cell:mac")); }},
+        {"another row's status", [&] { return inRow(macAt(2), QStringLiteral("statusText")); }},
+        {"the Discovery title", [&] { return find(QStringLiteral("actionsTitle"), findObject(QStringLiteral("discoveryWidget"))); }},
+    };
+    for (const auto &tap : outside) {
+        startRename(0, QStringLiteral("Hall"));
+        QQuickItem *target = tap.target();
+        ASSERT_NE(target, nullptr) << tap.where;
+        click(target);
+        EXPECT_TRUE(waitFor([&] { return inRow(macAt(0), QStringLiteral("renameEditor")) == nullptr; })) << tap.where;
+        EXPECT_EQ(shownName(0), network_.device(0).identity().name) << tap.where;
+        EXPECT_EQ(renameRequests(0), 0) << tap.where;
+    }
+    // What was typed is dropped: the next edit starts from the device's name.
+    startRename(0, QStringLiteral("Gym"));
 }
 
 TEST_F(DeviceRenameTest, TwoRenamesAtOnceKeepTheirSpinnersThroughAPublicationAndEachGetsItsName) {

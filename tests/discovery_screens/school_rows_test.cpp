@@ -18,6 +18,7 @@ protected:
     }
 
     QQuickItem *schoolArea() const { return findVisible(QStringLiteral("discoverySchoolWidget")); }
+    tidewell::SchoolListModel &schoolList() const { return *part<tidewell::SchoolListModel>(); }
     // Leaving the tab and coming back builds the panel anew.
     void rebuildTheTab() {
         click(find(QStringLiteral("microphonesTabButton")));
@@ -101,6 +102,52 @@ TEST_F(SchoolRowsTest, HidingASchoolDropsExactlyItsDevicesFromTheSelection) {
     EXPECT_EQ(deviceListService().selectedTargets().size(), 1U);
 }
 
+TEST_F(SchoolRowsTest, ALongListKeepsItsScrollPositionThroughATickAndAnEye) {
+    constexpr int kSchools = 30;
+    std::vector<std::shared_ptr<tidewell::SchoolDB>> schools;
+    for (int i = 0; i < kSchools; ++i) {
+        auto school = std::make_shared<tidewell::SchoolDB>();
+        school->name = QStringLiteral("School %1").arg(i, 2, 10, QLatin1Char('0'));
+        school->startIP = tidewell::InternetAddressExtension::toInt(host(40));
+        school->endIP = tidewell::InternetAddressExtension::toInt(host(41));
+        school->devicesVisibleInList = true;
+        schools.push_back(school);
+    }
+    testing_support::runUntilDone(tidewell::objectbox()->schoolBox.putMany(schools));
+    auto *view = qobject_cast<QQuickItem *>(findObject(QStringLiteral("schoolListView")));
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(waitFor([&] { return view->property("count").toInt() == kSchools; }));
+    QMetaObject::invokeMethod(view, "positionViewAtEnd");
+    const qint64 last = schools.back()->schoolId;
+    ASSERT_TRUE(waitFor([&] { return row(last) != nullptr; }));
+    const double scrolled = view->property("contentY").toDouble();
+    ASSERT_GT(scrolled, 0);
+
+    const struct {
+        const char *button;
+        std::function<bool()> stored;
+    } changes[] = {
+        {"selectedCheckBox", [&] { return storedSelected(last); }},
+        {"selectedCheckBox", [&] { return !storedSelected(last); }},
+        {"visibilityButton", [&] { return !storedVisible(last); }},
+    };
+    int renamed = 0;
+    for (const auto &change : changes) {
+        click(inRow(last, QString::fromLatin1(change.button)));
+        ASSERT_TRUE(waitFor(change.stored)) << change.button;
+        ASSERT_TRUE(waitFor([&] { return !schoolList().loading(); })) << change.button;
+        // A name written after the change comes in a later list, so once it shows, the change's
+        // own list has been shown too.
+        auto stored = testing_support::runUntilDone(tidewell::objectbox()->schoolBox.get(last));
+        stored->name = QStringLiteral("Last %1").arg(++renamed);
+        testing_support::runUntilDone(tidewell::objectbox()->schoolBox.put(stored));
+        ASSERT_TRUE(waitFor([&] { return textOf(inRow(last, QStringLiteral("nameText"))) == stored->name; }))
+            << change.button;
+        EXPECT_EQ(view->property("contentY").toDouble(), scrolled) << change.button;
+    }
+    EXPECT_FALSE(eyeOpen(last));
+}
+
 TEST_F(SchoolRowsTest, TheDragHandleResizesTheSchoolAreaWithinItsBounds) {
     EXPECT_EQ(schoolArea()->height(), 140);
     const struct {
@@ -157,7 +204,6 @@ protected:
     }
 
     QString documentsFolder() const { return home_.filePath(QStringLiteral("Documents")); }
-    tidewell::SchoolListModel &schoolList() const { return *part<tidewell::SchoolListModel>(); }
 };
 
 TEST_F(RefusingStoreTest, AFailedRemovalLeavesTheErrorAndKeepsTheSchoolAndItsDeleteButton) {

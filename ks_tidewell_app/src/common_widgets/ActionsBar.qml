@@ -7,19 +7,25 @@ import QtQuick.Layouts
 RowLayout {
     objectName: "actionsBar"
     spacing: 0
-    // As tall as its tallest panel; the device list below takes the rest.
-    Layout.fillHeight: false
+
+    // The narrowest row in which every panel keeps its width and its fields stay readable.
+    readonly property real minimumWidth: discovery.minimumWidth + firmware.Layout.preferredWidth
+                                         + configuration.Layout.preferredWidth + 3 * separator.implicitWidth
 
     DiscoveryWidget {
+        id: discovery
         Layout.fillWidth: true
+        Layout.minimumWidth: discovery.minimumWidth
         Layout.fillHeight: true
         Layout.alignment: Qt.AlignTop
     }
     ToolSeparator {
+        id: separator
         orientation: Qt.Vertical
         Layout.fillHeight: true
     }
     FirmwareSelectorWidget {
+        id: firmware
         // A layout fills its row unless told otherwise.
         Layout.fillWidth: false
         Layout.preferredWidth: 316
@@ -31,6 +37,7 @@ RowLayout {
         Layout.fillHeight: true
     }
     ConfigurationSelectorWidget {
+        id: configuration
         // A layout fills its row unless told otherwise.
         Layout.fillWidth: false
         Layout.preferredWidth: 316

@@ -9,6 +9,10 @@ ApplicationWindow {
     title: "Kestrin Tidewell"
     width: 1280
     height: 800
+    // Below this the panels would squeeze their fields; a narrower screen scrolls the top row and
+    // the table instead.
+    minimumWidth: 1024
+    minimumHeight: 768
     visible: true
 
     // The message area that the navigator key reaches.

@@ -12,8 +12,28 @@ Rectangle {
         anchors.fill: parent
         spacing: 0
 
-        ActionsBar {
+        // Narrower than its panels need, the top row scrolls sideways with its scroll bar rather
+        // than squeeze them; dragging stays with the panels' fields and handle.
+        Flickable {
+            id: topRow
+            objectName: "actionsBarScroller"
+            readonly property bool scrolls: actionsBar.minimumWidth > width
             Layout.fillWidth: true
+            Layout.preferredHeight: actionsBar.implicitHeight + (scrolls ? sideways.height : 0)
+            contentWidth: Math.max(width, actionsBar.minimumWidth)
+            contentHeight: actionsBar.implicitHeight
+            interactive: false
+            clip: true
+            ScrollBar.horizontal: ScrollBar {
+                id: sideways
+                policy: topRow.scrolls ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+            }
+
+            ActionsBar {
+                id: actionsBar
+                width: topRow.contentWidth
+                height: implicitHeight
+            }
         }
         MenuSeparator {
             Layout.fillWidth: true

@@ -41,11 +41,14 @@ Rectangle {
             Loader {
                 anchors.centerIn: parent
                 active: row.tableState.selectable
+                // The tick is the selection's: a click asks for the change and never sets the
+                // box itself, so the box shows whatever the selection then holds.
                 sourceComponent: CheckBox {
                     objectName: "rowCheckBox"
                     enabled: row.selectable
                     checked: row.selected
-                    onToggled: row.tableState.toggleRow(row.index, checked)
+                    nextCheckState: function () { return checkState }
+                    onClicked: row.tableState.toggleRow(row.index, !checked)
                 }
             }
         }

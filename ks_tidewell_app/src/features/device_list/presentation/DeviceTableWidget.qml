@@ -6,38 +6,55 @@ import Tidewell
 // The device table: a heading row over one delegate per device, highlighted devices first, in a
 // vertical scroll view. Only the rows in view and a few around them exist, so a school of
 // hundreds of devices lays out as fast as a few. Rows are updated in place, so a row's cells
-// keep their state across list changes.
+// keep their state across list changes. Columns wider than the view scroll sideways, the heading
+// with the rows.
 ListView {
     id: deviceTable
     objectName: "deviceTableWidget"
 
     // "No data" under the heading.
     property bool noData: false
-    // Room for the scroll bar.
-    readonly property real rowWidth: width - 12
+    // Beside the rows for the vertical scroll bar, below them for the sideways one.
+    readonly property int scrollBarRoom: 12
     readonly property int columnSpacing: 8
     readonly property int checkBoxWidth: stateOfTable.selectable ? 40 : 0
     readonly property int statusMinWidth: 98
-    // What the columns with a minimum width share beyond their minimum.
-    readonly property real extraWidth: {
+    // Every column at its least width.
+    readonly property real minimumRowWidth: {
         let used = statusMinWidth + (stateOfTable.selectable ? checkBoxWidth + columnSpacing : 0)
+        for (const column of stateOfTable.columns)
+            used += column.width + columnSpacing
+        return used
+    }
+    readonly property int flexibleColumns: {
         let flexible = 1
         for (const column of stateOfTable.columns) {
-            used += column.width + columnSpacing
             if (!column.fixedWidth)
                 flexible += 1
         }
-        return Math.max(0, (rowWidth - used) / flexible)
+        return flexible
     }
+    // The view less room for the scroll bar, or more when the columns need it.
+    readonly property real rowWidth: Math.max(width - scrollBarRoom, minimumRowWidth)
+    // What the columns with a minimum width share beyond their minimum.
+    readonly property real extraWidth: (rowWidth - minimumRowWidth) / flexibleColumns
 
     function widthOf(column) {
         return column.fixedWidth ? column.width : column.width + extraWidth
     }
 
     clip: true
+    // Scrolled to the end, the last column stands clear of the vertical scroll bar.
+    contentWidth: rowWidth + scrollBarRoom
+    // The last row stays above the sideways scroll bar.
+    bottomMargin: contentWidth > width ? scrollBarRoom : 0
+    flickableDirection: Flickable.AutoFlickDirection
     boundsBehavior: Flickable.StopAtBounds
     ScrollBar.vertical: ScrollBar {
         policy: ScrollBar.AlwaysOn
+    }
+    ScrollBar.horizontal: ScrollBar {
+        policy: deviceTable.contentWidth > deviceTable.width ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
     }
     model: stateOfTable.rows
     delegate: DeviceRowWidget {

@@ -5,16 +5,6 @@ import QtQuick.Layouts
 Item {
     objectName: "devicesWidget"
 
-    // A press that no control takes ends any editing in the panel, as a tap outside should.
-    MouseArea {
-        anchors.fill: parent
-        z: -1
-        onPressed: mouse => {
-            forceActiveFocus()
-            mouse.accepted = false
-        }
-    }
-
     ColumnLayout {
         anchors.fill: parent
         anchors.margins: 8

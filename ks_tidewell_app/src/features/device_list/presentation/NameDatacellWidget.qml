@@ -18,12 +18,19 @@ Item {
     required property var tableState
 
     property bool editing: false
+    // Lies over the whole window while the editor is open; see outsidePresses.
+    property Item pressWatcher: null
 
     function startEditing() {
         cell.editing = true
+        cell.pressWatcher = outsidePresses.createObject(cell.Window.contentItem)
     }
     function stopEditing() {
         cell.editing = false
+        if (cell.pressWatcher !== null) {
+            cell.pressWatcher.destroy()
+            cell.pressWatcher = null
+        }
     }
     function confirm(typed) {
         stopEditing()
@@ -76,7 +83,27 @@ Item {
         }
     }
 
+    // A press anywhere outside the editor leaves it and drops what was typed, also where nothing
+    // takes focus (a row of the table, a title). The watcher lies above everything but only
+    // watches, so the press still reaches what is under it.
+    Component {
+        id: outsidePresses
+        Item {
+            anchors.fill: parent
+            z: 999999
+            PointHandler {
+                onActiveChanged: {
+                    const editor = editorLoader.item
+                    if (active && editor !== null && !editor.contains(editor.mapFromItem(null, point.scenePosition)))
+                        cell.stopEditing()
+                }
+            }
+        }
+    }
+    Component.onDestruction: stopEditing()
+
     Loader {
+        id: editorLoader
         anchors.fill: parent
         active: !cell.renaming && cell.editing
         sourceComponent: RowLayout {
@@ -95,7 +122,7 @@ Item {
                 bottomPadding: 2
                 font: KsTheme.labelMedium
                 onAccepted: cell.confirm(text)
-                // A tap anywhere else leaves the editor; what was typed is dropped.
+                // Focus taken elsewhere (a key, another field) leaves the editor as a tap does.
                 onActiveFocusChanged: {
                     if (!activeFocus && cell.editing)
                         cell.stopEditing()

@@ -20,6 +20,11 @@ Dialog {
 
     ColumnOptionsModel {
         id: options
+        // The choice is stored first; the dialog may have been dismissed meanwhile.
+        onApplied: {
+            if (dialog.opened)
+                dialog.close()
+        }
     }
 
     header: Label {
@@ -68,10 +73,7 @@ Dialog {
             flat: true
             font.capitalization: Font.MixedCase
             DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
-            onClicked: {
-                options.apply()
-                dialog.close()
-            }
+            onClicked: options.apply()
         }
     }
 }

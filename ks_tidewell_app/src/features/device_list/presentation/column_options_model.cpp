@@ -6,7 +6,10 @@
 
 #include "ks_firmware_loader/src/text/enum_table.h"
 
+#include <QPointer>
 #include <QVariantMap>
+
+#include <memory>
 
 namespace tidewell {
 
@@ -67,7 +70,15 @@ void ColumnOptionsModel::apply() {
     for (const DeviceDataField field : working_) {
         definitions.append(DeviceListColumnDefinition::of(field));
     }
-    launch([this, definitions] { return container().read(deviceListServiceProvider)->storeColumns(definitions); });
+    QPointer<ColumnOptionsModel> self(this);
+    const std::shared_ptr<DeviceListService> service = container().read(deviceListServiceProvider);
+    launch([self, service, definitions]() -> QCoro::Task<> {
+        QCoro::Task<> storing = service->storeColumns(definitions);
+        co_await std::move(storing);
+        if (self != nullptr) {
+            emit self->applied();
+        }
+    });
 }
 
 } // namespace tidewell

@@ -29,12 +29,13 @@ public:
     // Takes the working list afresh from the shown columns.
     Q_INVOKABLE void reset();
     Q_INVOKABLE void setShown(const QString &field, bool shown);
-    // Stores the working list as the column choice. The fixed fields are added when missing:
-    // the dialog has no row to bring them back.
+    // Stores the working list as the column choice, then says applied(). The fixed fields are
+    // added when missing: the dialog has no row to bring them back.
     Q_INVOKABLE void apply();
 
 signals:
     void shownFieldsChanged();
+    void applied();
 
 protected:
     void watch(ProviderContainer &container) override;

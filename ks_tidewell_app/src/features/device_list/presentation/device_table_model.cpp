@@ -8,6 +8,8 @@
 #include <QHash>
 #include <QVariantMap>
 
+#include <algorithm>
+
 namespace tidewell {
 
 namespace {
@@ -18,6 +20,19 @@ QVariantMap cellTexts(const DeviceDB &device) {
         cells.insert(ks::enumName(entry.value), valueToString(entry.value, device));
     }
     return cells;
+}
+
+// Puts the key in or takes it out; false when it already was as wanted.
+bool setMembership(QSet<QString> &keys, const QString &key, bool member) {
+    if (member == keys.contains(key)) {
+        return false;
+    }
+    if (member) {
+        keys.insert(key);
+    } else {
+        keys.remove(key);
+    }
+    return true;
 }
 
 } // namespace
@@ -69,7 +84,7 @@ QVariant DeviceTableModel::data(const QModelIndex &index, int role) const {
     case renamableRole:
         return device.renameApi.has_value();
     case selectedRole:
-        return row.highlighted && isSelected_ && isSelected_(device);
+        return ticked_.contains(row.key());
     case selectableRole:
         return row.highlighted && selectable_;
     case renamingRole:
@@ -97,6 +112,7 @@ void DeviceTableModel::apply(std::vector<DeviceTableRow> next,
     for (int row = int(rows_.size()) - 1; row >= 0; --row) {
         if (!wanted.contains(rows_[std::size_t(row)].key())) {
             beginRemoveRows(QModelIndex(), row, row);
+            ticked_.remove(rows_[std::size_t(row)].key());
             rows_.erase(rows_.begin() + row);
             endRemoveRows();
         }
@@ -116,6 +132,7 @@ void DeviceTableModel::apply(std::vector<DeviceTableRow> next,
         }
         replaceRow(at, std::move(next[row]), changedInPlace);
     }
+    refreshTicks();
 }
 
 void DeviceTableModel::moveRow(int from, int to) {
@@ -140,26 +157,29 @@ void DeviceTableModel::replaceRow(int row, DeviceTableRow next,
 void DeviceTableModel::setSelectable(bool selectable) {
     if (selectable != selectable_) {
         selectable_ = selectable;
-        tellChanged(0, int(rows_.size()) - 1, {selectableRole, selectedRole});
+        tellChanged(0, int(rows_.size()) - 1, {selectableRole});
     }
 }
 
-void DeviceTableModel::selectionChanged(int row) {
-    if (row < 0) {
-        tellChanged(0, int(rows_.size()) - 1, {selectedRole});
-    } else {
-        tellChanged(row, row, {selectedRole});
+bool DeviceTableModel::ticks(const DeviceTableRow &row) const {
+    return row.highlighted && isSelected_ && isSelected_(*row.device);
+}
+
+void DeviceTableModel::refreshTicks() {
+    for (std::size_t row = 0; row < rows_.size(); ++row) {
+        if (setMembership(ticked_, rows_[row].key(), ticks(rows_[row]))) {
+            tellChanged(int(row), int(row), {selectedRole});
+        }
     }
+}
+
+bool DeviceTableModel::anyHighlighted() const {
+    return std::any_of(rows_.begin(), rows_.end(), [](const DeviceTableRow &row) { return row.highlighted; });
 }
 
 void DeviceTableModel::setRenaming(const QString &key, bool renaming) {
-    if (renaming == renaming_.contains(key)) {
+    if (!setMembership(renaming_, key, renaming)) {
         return;
-    }
-    if (renaming) {
-        renaming_.insert(key);
-    } else {
-        renaming_.remove(key);
     }
     const int row = rowOf(key);
     tellChanged(row, row, {renamingRole});

@@ -42,14 +42,17 @@ public:
     QHash<int, QByteArray> roleNames() const override;
 
     // Brings the rows to the order given; a kept row is told of a change when its record was
-    // replaced, its group changed or changedInPlace says its record changed.
+    // replaced, its group changed or changedInPlace says its record changed. Ticks are read
+    // again afterwards.
     void apply(std::vector<DeviceTableRow> next, const std::function<bool(const DeviceDB &)> &changedInPlace);
 
+    // Where a row's tick comes from: the selection, never the row's box.
     void setSelectedTest(std::function<bool(const DeviceDB &)> isSelected) { isSelected_ = std::move(isSelected); }
     // Whether highlighted rows take a tick now; repaints every row's box.
     void setSelectable(bool selectable);
-    // Repaints the row's tick, or every row's with -1.
-    void selectionChanged(int row = -1);
+    // Reads every row's tick from the selection again and repaints the rows whose tick changed.
+    void refreshTicks();
+    bool anyHighlighted() const;
 
     // A rename in progress is kept here, not in the row's delegate, so it outlives the delegate.
     void setRenaming(const QString &key, bool renaming);
@@ -64,11 +67,14 @@ private:
     void replaceRow(int row, DeviceTableRow next, const std::function<bool(const DeviceDB &)> &changedInPlace);
     void moveRow(int from, int to);
     void tellChanged(int first, int last, const QList<int> &roles = {});
+    bool ticks(const DeviceTableRow &row) const;
 
     std::vector<DeviceTableRow> rows_;
     std::function<bool(const DeviceDB &)> isSelected_;
     bool selectable_ = false;
     QSet<QString> renaming_;
+    // The rows whose tick is drawn, so that a change of the selection repaints only those it changed.
+    QSet<QString> ticked_;
 };
 
 } // namespace tidewell

@@ -5,6 +5,7 @@
 #include "ks_tidewell_app/src/features/device_list/application/device_list_columns.h"
 #include "ks_tidewell_app/src/features/device_list/application/device_list_service.h"
 #include "ks_tidewell_app/src/features/device_list/application/filtered_devices.h"
+#include "ks_tidewell_app/src/features/device_list/application/no_devices_selected.h"
 #include "ks_tidewell_app/src/features/device_list/domain/device_key_set.h"
 #include "ks_tidewell_app/src/features/device_list/presentation/browser_link.h"
 #include "ks_tidewell_app/src/features/device_list/presentation/device_rename.h"
@@ -53,6 +54,8 @@ void DeviceTableState::watch(ProviderContainer &container) {
     keep(container.listen(firmwareFileProvider, [this] { readSelectable(); }));
     keep(container.listen(configurationFileProvider, [this] { readSelectable(); }));
     keep(container.listen(filteredDevicesProvider, [this] { createRows(); }));
+    // The service sets this holder at every change of the selection, also when its value stays.
+    keep(container.listen(noDevicesSelectedProvider, [this] { showSelection(); }));
     readSelectable();
     build();
 }
@@ -112,14 +115,22 @@ void DeviceTableState::createRows() {
     const auto list = container().read(deviceListProvider);
     const DeviceKeySet changed = changedInPlace(*list, whole);
     model_.apply(std::move(next), [&](const DeviceDB &device) { return whole || changed.contains(device); });
-    emit selectionChanged();
+    showSelection();
 }
 
 void DeviceTableState::readSelectable() {
-    const bool selectable = container().read(firmwareFileProvider)->state().has_value() ||
-                            container().read(configurationFileProvider)->state().has_value();
-    selectable_ = selectable;
-    model_.setSelectable(selectable);
+    fileChosen_ = container().read(firmwareFileProvider)->state().has_value() ||
+                  container().read(configurationFileProvider)->state().has_value();
+    model_.setSelectable(fileChosen_);
+    showSelection();
+}
+
+void DeviceTableState::showSelection() {
+    if (togglingAll_) {
+        return;
+    }
+    selectable_ = fileChosen_ && model_.anyHighlighted();
+    model_.refreshTicks();
     emit selectionChanged();
 }
 
@@ -145,7 +156,6 @@ void DeviceTableState::setRowSelected(const DeviceTableRow &row, bool value) {
                                   .arg(highlightedPosition(row))
                                   .arg(value ? QStringLiteral("true") : QStringLiteral("false")));
     service().setTargetSelected(value, row.device);
-    model_.selectionChanged(model_.rowOf(row.key()));
 }
 
 void DeviceTableState::toggleRow(int row, bool value) {
@@ -157,7 +167,6 @@ void DeviceTableState::toggleRow(int row, bool value) {
     if (service().targetIsSelected(*shown.device) != value) {
         setRowSelected(shown, value);
     }
-    emit selectionChanged();
 }
 
 int DeviceTableState::headingCheckState() const {
@@ -180,12 +189,15 @@ void DeviceTableState::toggleAll() {
         return;
     }
     const bool value = headingCheckState() != Qt::Checked;
+    // One repaint for the whole heading click, not one per row.
+    togglingAll_ = true;
     for (const DeviceTableRow &row : model_.rows()) {
         if (row.highlighted && service().targetIsSelected(*row.device) != value) {
             setRowSelected(row, value);
         }
     }
-    emit selectionChanged();
+    togglingAll_ = false;
+    showSelection();
 }
 
 void DeviceTableState::rename(const QString &key, const QString &name) {

@@ -25,7 +25,8 @@ class DeviceTableState : public ViewModel {
     // The sorted column's index ("Status" is 0), or -1 when no shown column is sorted.
     Q_PROPERTY(int sortIndex READ sortIndex NOTIFY columnsChanged)
     Q_PROPERTY(bool ascending READ ascending NOTIFY columnsChanged)
-    // Whether highlighted rows take ticks: while a firmware or configuration file is chosen.
+    // Whether the tick column shows: while a firmware or configuration file is chosen and at least
+    // one row is highlighted.
     Q_PROPERTY(bool selectable READ selectable NOTIFY selectionChanged)
     // The heading box: Qt.Unchecked, Qt.PartiallyChecked or Qt.Checked.
     Q_PROPERTY(int headingCheckState READ headingCheckState NOTIFY selectionChanged)
@@ -64,6 +65,8 @@ private:
     void createColumns();
     void createRows();
     void readSelectable();
+    // Draws the ticks and the heading box from the selection.
+    void showSelection();
     void setRowSelected(const DeviceTableRow &row, bool value);
     DeviceListService &service() const;
     int highlightedPosition(const DeviceTableRow &row) const;
@@ -73,7 +76,9 @@ private:
     bool ascending_ = true;
     QList<DeviceListColumnDefinition> currentColumns_;
     QVariantList columns_;
+    bool fileChosen_ = false;
     bool selectable_ = false;
+    bool togglingAll_ = false;
     DeviceTableModel model_;
 };
 

@@ -40,6 +40,13 @@ Item {
                 id: ringCanvas
                 anchors.fill: parent
                 visible: !ring.indeterminate
+                // The ring is made hidden, before any record: a first value of 0 changes nothing,
+                // so it is painted whenever it comes into view as well.
+                onVisibleChanged: {
+                    if (visible)
+                        requestPaint()
+                }
+                onAvailableChanged: requestPaint()
                 onPaint: {
                     const context = getContext("2d")
                     const lineWidth = 4

@@ -6,6 +6,10 @@ ColumnLayout {
     objectName: "discoveryWidget"
     spacing: 0
 
+    // Enough for a school row's name and range and for the add form's fields with their labels.
+    readonly property real minimumSchoolAreaWidth: 395
+    readonly property real minimumWidth: minimumSchoolAreaWidth + actionColumn.implicitWidth + 3 * 8
+
     ActionsTitleWidget {
         title: "Discovery"
         Layout.fillWidth: true
@@ -22,6 +26,7 @@ ColumnLayout {
             Layout.alignment: Qt.AlignTop
         }
         DiscoveryActionsWidget {
+            id: actionColumn
             Layout.alignment: Qt.AlignTop
         }
     }

@@ -15,17 +15,15 @@ Item {
     }
 
     ListView {
+        id: schoolListView
         objectName: "schoolListView"
         anchors.fill: parent
         clip: true
-        model: listModel.schools
+        model: listModel.rows
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar {}
         delegate: SchoolWidget {
-            required property var modelData
-
             width: ListView.view.width
-            school: modelData
             schoolList: listModel
             deleteEnabled: !listModel.loading && !discoveryState.loading
         }
@@ -34,7 +32,7 @@ Item {
     BodyText {
         objectName: "noSchoolsText"
         anchors.centerIn: parent
-        visible: listModel.schools.length === 0
+        visible: schoolListView.count === 0
         text: "No schools defined"
     }
 }

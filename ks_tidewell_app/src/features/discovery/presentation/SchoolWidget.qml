@@ -7,7 +7,7 @@ import QtQuick.Layouts
 RowLayout {
     id: row
 
-    // A map from SchoolListModel.schools.
+    // The row's map from SchoolListModel.rows.
     required property var school
     required property var schoolList
     property bool deleteEnabled: true

@@ -5,8 +5,6 @@
 #include "ks_tidewell_app/src/features/discovery/presentation/school_tapped_provider.h"
 #include "ks_tidewell_app/src/utils/providers/provider_container.h"
 
-#include <QVariantMap>
-
 #include <algorithm>
 
 namespace tidewell {
@@ -16,34 +14,19 @@ SchoolListModel::SchoolListModel(QObject *parent)
 
 void SchoolListModel::watch(ProviderContainer &container) {
     ControllerState::watch(container);
-    schoolsWatch_.start(container, [this](const std::vector<SchoolPtr> &schools) {
-        schools_ = schools;
-        emit schoolsChanged();
-    });
-}
-
-QVariantList SchoolListModel::schools() const {
-    QVariantList rows;
-    for (const SchoolPtr &school : schools_) {
-        rows.append(QVariantMap{{QStringLiteral("id"), school->id},
-                                {QStringLiteral("name"), school->name},
-                                {QStringLiteral("startAddress"), school->startAddress.toString()},
-                                {QStringLiteral("endAddress"), school->endAddress.toString()},
-                                {QStringLiteral("isSelected"), school->isSelected},
-                                {QStringLiteral("devicesVisibleInList"), school->devicesVisibleInList}});
-    }
-    return rows;
+    schoolsWatch_.start(container, [this](const std::vector<SchoolPtr> &schools) { rows_.show(schools); });
 }
 
 SchoolPtr SchoolListModel::shown(qint64 schoolId) const {
-    const auto found = std::find_if(schools_.begin(), schools_.end(),
+    const std::vector<SchoolPtr> &schools = rows_.schools();
+    const auto found = std::find_if(schools.begin(), schools.end(),
                                     [schoolId](const SchoolPtr &school) { return school->id == schoolId; });
-    return found == schools_.end() ? nullptr : *found;
+    return found == schools.end() ? nullptr : *found;
 }
 
 void SchoolListModel::store(SchoolPtr school) {
     // Until the stored change comes back, the row shows the shown object as changed.
-    emit schoolsChanged();
+    rows_.refresh(school->id);
     launch([this, school] { return controller<SchoolController>().updateSchool(school); });
 }
 

@@ -1,13 +1,11 @@
 #pragma once
 
 #include "ks_tidewell_app/src/common_widgets/bridge/controller_state.h"
+#include "ks_tidewell_app/src/features/discovery/presentation/school_rows_model.h"
 #include "ks_tidewell_app/src/features/discovery/presentation/schools_watch.h"
 #include "ks_tidewell_app/src/features/schools/domain/school.h"
 
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
-
-#include <vector>
 
 namespace tidewell {
 
@@ -17,13 +15,14 @@ namespace tidewell {
 class SchoolListModel : public ControllerState {
     Q_OBJECT
     QML_ELEMENT
-    // One map per school: id, name, startAddress, endAddress, isSelected, devicesVisibleInList.
-    Q_PROPERTY(QVariantList schools READ schools NOTIFY schoolsChanged)
+    // One row per school; its role "school" is a map: id, name, startAddress, endAddress,
+    // isSelected, devicesVisibleInList.
+    Q_PROPERTY(tidewell::SchoolRowsModel *rows READ rows CONSTANT)
 
 public:
     explicit SchoolListModel(QObject *parent = nullptr);
 
-    QVariantList schools() const;
+    SchoolRowsModel *rows() { return &rows_; }
 
     // Each acts on the shown school with that id; an id no longer shown is ignored.
     Q_INVOKABLE void setSelected(qint64 schoolId, bool selected);
@@ -32,9 +31,6 @@ public:
     // Builds the add form anew with this school.
     Q_INVOKABLE void tap(qint64 schoolId);
 
-signals:
-    void schoolsChanged();
-
 protected:
     void watch(ProviderContainer &container) override;
 
@@ -42,7 +38,7 @@ private:
     SchoolPtr shown(qint64 schoolId) const;
     void store(SchoolPtr school);
 
-    std::vector<SchoolPtr> schools_;
+    SchoolRowsModel rows_;
     SchoolsWatch schoolsWatch_;
 };
 
