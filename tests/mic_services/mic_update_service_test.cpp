@@ -185,6 +185,16 @@ TEST_F(MicUpdateServiceTest, OutputComingSoonerThanTheSilenceLimitKeepsTheWatchG
     EXPECT_EQ(failureOf(std::move(resetting)), QStringLiteral("no failure"));
 }
 
+TEST_F(MicUpdateServiceTest, AMicrophoneThatTalksForEverAfterTheResetTimesItOutWithinTenSilenceLimits) {
+    connect();
+    microphone.console().bootLoopEvery = timings.reset.silenceLimit / 4;
+    QElapsedTimer clock;
+    clock.start();
+    // The helper's own deadline is far beyond ten limits.
+    EXPECT_EQ(failureOf(updateService()->reset()), QStringLiteral("Target reset timed out"));
+    EXPECT_GE(clock.elapsed(), (timings.reset.silenceLimit * 10).count());
+}
+
 TEST_F(MicUpdateServiceTest, AResetWhoseLinkIsLostFailsInsteadOfWaiting) {
     connect();
     auto resetting = resetAnsweredByHand();
