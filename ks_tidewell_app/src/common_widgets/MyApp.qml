@@ -33,4 +33,29 @@ ApplicationWindow {
     SnackBarView {
         host: myApp.snackBarHost
     }
+
+    // While the close releases the microphone, over every dialog: the window says what it waits
+    // for. The window stays usable meanwhile, as it was before the close.
+    Popup {
+        objectName: "exitDisconnectingPopup"
+        anchors.centerIn: Overlay.overlay
+        closePolicy: Popup.NoAutoClose
+        visible: _listener.running
+        z: 1000
+
+        Column {
+            spacing: 12
+
+            BusyIndicator {
+                objectName: "exitDisconnectingIndicator"
+                anchors.horizontalCenter: parent.horizontalCenter
+                running: true
+            }
+            Label {
+                objectName: "exitDisconnectingText"
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: "Disconnecting..."
+            }
+        }
+    }
 }
