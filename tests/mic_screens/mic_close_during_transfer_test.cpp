@@ -49,7 +49,7 @@ TEST_F(CloseDuringTransferEndToEndTest, ClosingAtAThirdOfATransferLeavesTheMicro
     const ks::Subscription closing = closeAt(30, blocksAtClose);
     click(findVisible(QStringLiteral("transferButton")));
     ASSERT_TRUE(waitFor([&] { return blocksAtClose >= 0; }, 20s));
-    ASSERT_TRUE(waitFor([this] { return shown(QStringLiteral("exitDisconnectingText")); }));
+    ASSERT_TRUE(waitFor([this] { return popupOpen(QStringLiteral("exitDisconnectingPopup")); }));
     EXPECT_EQ(textOf(QStringLiteral("exitDisconnectingText")), QStringLiteral("Disconnecting..."));
     EXPECT_TRUE(window_->isVisible());
     waitForFrames(2);

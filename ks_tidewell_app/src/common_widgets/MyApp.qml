@@ -35,11 +35,12 @@ ApplicationWindow {
     }
 
     // While the close releases the microphone, over every dialog: the window says what it waits
-    // for. The window stays usable meanwhile, as it was before the close.
+    // for. Dimmed but not modal: the window takes input meanwhile, as it did before the close.
     Popup {
         objectName: "exitDisconnectingPopup"
         anchors.centerIn: Overlay.overlay
         closePolicy: Popup.NoAutoClose
+        dim: true
         visible: _listener.running
         z: 1000
 
