@@ -59,6 +59,55 @@ TEST(MicFrameScannerTest, FindsEveryFrameOnceWhereverChunksEndAndResynchronisesA
     }
 }
 
+// A frame that decodes to kEntered and is exactly length bytes long on the wire: the decoder
+// ignores bytes behind a message's fields, so plain filler pads it.
+QByteArray paddedWireOf(qsizetype length) {
+    const QByteArray message = kEntered.toBytes();
+    // The checksum may need escaping: a last filler byte of another value changes it.
+    const qsizetype first = std::max<qsizetype>(0, length - ks::LEDC::pack(message).size() - 2);
+    for (qsizetype filler = first; filler <= length; ++filler) {
+        for (char last = 'a'; last <= 'z'; ++last) {
+            const QByteArray wire = ks::LEDC::pack(message + QByteArray(filler, 'f') + last);
+            if (wire.size() == length) {
+                return wire;
+            }
+        }
+    }
+    ADD_FAILURE() << "no padding gives " << length << " bytes";
+    return {};
+}
+
+QByteArrayList byteByByte(const QByteArray &bytes) {
+    QByteArrayList chunks;
+    for (const char byte : bytes) {
+        chunks.append(QByteArray(1, byte));
+    }
+    return chunks;
+}
+
+TEST(MicFrameScannerTest, TheSizeCapAppliesTheSameWayInOneChunkAndByteByByte) {
+    constexpr qsizetype kCap = ks::MicFrameScanner::kMaxFrameBytes;
+    const QString entered = QStringLiteral("MicCmd.startRemoteCtrlModeReply");
+    const QString confirmed = QStringLiteral("MicCmd.fileDownloadDataCfm");
+    const struct {
+        qsizetype length;
+        QStringList found;
+    } cases[] = {
+        {kCap - 1, {entered, confirmed}},
+        {kCap, {entered, confirmed}},
+        {kCap + 1, {confirmed}},
+        {2 * kCap, {confirmed}},
+    };
+    for (const auto &c : cases) {
+        const QByteArray bytes = paddedWireOf(c.length) + wireOf(kConfirmed);
+        ks::MicFrameScanner whole;
+        EXPECT_EQ(scanned(whole, {bytes}), c.found) << c.length << " bytes in one chunk";
+        ks::MicFrameScanner single;
+        EXPECT_EQ(scanned(single, byteByByte(bytes)), c.found) << c.length << " bytes one by one";
+        EXPECT_TRUE(single.pending().isEmpty()) << c.length;
+    }
+}
+
 TEST(MicFrameScannerTest, KeepsOnlyTheOpenFrameBetweenChunks) {
     ks::MicFrameScanner scanner;
     const QByteArray confirmed = wireOf(kConfirmed);

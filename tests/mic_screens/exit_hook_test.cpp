@@ -1,5 +1,10 @@
 #include "mic_screen_fixture.h"
 
+#include "ks_tidewell_app/src/common_widgets/exit_hook.h"
+#include "ks_tidewell_app/src/features/mic_update/presentation/mic_connection_controller.h"
+
+#include "ks_firmware_loader/src/async/exceptions.h"
+
 namespace mic_screens_test {
 namespace {
 
@@ -37,6 +42,26 @@ TEST_F(ExitHookTest, ASecondCloseWhileReleasingDisconnectsOnce) {
     EXPECT_EQ(watchdogsSwitchedOn(), 1);
     EXPECT_FALSE(shown(QStringLiteral("snackBar")));
     EXPECT_FALSE(loggedStart(presentationLog, QStringLiteral("WARNING micConnectionController: disconnect")));
+}
+
+TEST_F(ExitHookTest, AFailedReleaseIsLoggedAndTheWindowClosesAllTheSame) {
+    showMicrophonesTab();
+    connectByService();
+    // A watcher of the connection controller that fails as the disconnect starts, before the
+    // controller's own guard.
+    bool failed = false;
+    const ks::Subscription faulty = container_.listen(tidewell::micConnectionControllerProvider, [this, &failed] {
+        if (!failed && container_.read(tidewell::micConnectionControllerProvider)->state().isLoading()) {
+            failed = true;
+            throw ks::Exception(QStringLiteral("watcher failed"));
+        }
+    });
+    window_->close();
+    ASSERT_TRUE(waitFor([this] { return !window_->isVisible(); }, 10s));
+    EXPECT_TRUE(failed);
+    EXPECT_TRUE(logged(presentationLog, QStringLiteral("SEVERE ") + tidewell::ExitHook::kFailurePrefix +
+                                            QStringLiteral("Exception: watcher failed")));
+    EXPECT_FALSE(findObject(QStringLiteral("exitHook"))->property("running").toBool());
 }
 
 } // namespace

@@ -1,5 +1,8 @@
 #include "mic_screen_fixture.h"
 
+#include "bench/event_loop_stall_meter.h"
+#include "bench/mic_simulator_process.h"
+
 #include "ks_firmware_loader/src/mic/mic_target.h"
 
 #include <QQuickItem>
@@ -130,6 +133,30 @@ TEST_F(LocateTest, BeepsThenRunsTheLedTestAndLetsThePortGo) {
     // Closed again: the port opens for the next user.
     ks::MicTarget again(kMicPort);
     again.close();
+}
+
+TEST_F(LocateTest, ALocateRightAfterAScanNeverHoldsUpTheWindow) {
+    // The bound the update bench holds a reconnect to.
+    constexpr double kLongestBlockMs = 50;
+    // In a process of its own: an open waits on this thread for a simulator on its loop.
+    const MicSimulatorProcess simulator(socketDir.filePath(QStringLiteral("process.sock")), false);
+    qputenv("KS_SERIAL_PORTS", simulator.ports().toLocal8Bit());
+    showMicrophonesTab();
+    click(findVisible(QStringLiteral("ScanBtn")));
+    // Pressed as soon as the row shows, while the scan's read worker may still hold the port.
+    QQuickItem *locate = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        locate = row(kMicPort) == nullptr ? nullptr : findVisible(QStringLiteral("locateButton"), row(kMicPort));
+        return locate != nullptr && locate->isEnabled();
+    }, 10s));
+    EventLoopStallMeter stalls;
+    stalls.start();
+    click(locate);
+    ASSERT_TRUE(waitFor([this] { return findVisible(QStringLiteral("locateBusyIndicator"), row(kMicPort)) != nullptr; }));
+    ASSERT_TRUE(waitFor([this] { return locateIdle(); }, 10s));
+    stalls.stop();
+    EXPECT_LT(stalls.longestMs(), kLongestBlockMs);
+    EXPECT_FALSE(loggedStart(presentationLog, QStringLiteral("SEVERE")));
 }
 
 TEST_F(LocateTest, ShowsTheSpinnerOnItsRowWhileRunning) {

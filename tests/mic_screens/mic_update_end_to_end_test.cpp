@@ -1,22 +1,19 @@
-#include "mic_screen_fixture.h"
+#include "mic_update_screen_fixture.h"
 
 #include "ks_tidewell_app/src/features/mic_update/application/mic_update_timings_provider.h"
 #include "ks_tidewell_app/src/features/mic_update/data/mic_update_progress_repo.h"
 
-#include "tools/device_sim/src/cua_builder.h"
-
 #include "capture_window.h"
 
-#include <QFile>
 #include <QQuickItem>
 
 namespace mic_screens_test {
 namespace {
 
-class MicUpdateEndToEndTest : public MicScreenTest {
+class MicUpdateEndToEndTest : public MicUpdateScreenTest {
 protected:
     void SetUp() override {
-        MicScreenTest::SetUp();
+        MicUpdateScreenTest::SetUp();
         tidewell::MicUpdateTimings timings;
         // Long enough to see the reset's output in the console before the reconnect replaces it.
         timings.reset = tidewell::MicResetTimings{5s, 1500ms};
@@ -24,27 +21,10 @@ protected:
         microphone.console().wholeReplyChunks = true;
     }
 
-    QString step() const {
-        const QObject *dialog = window_->findChild<QObject *>(QStringLiteral("micUpdateDialog"));
-        return dialog == nullptr ? QStringLiteral("<closed>") : dialog->property("step").toString();
-    }
-    bool reaches(const QString &wanted, std::chrono::milliseconds timeout = 10s) const {
-        return waitFor([&] { return step() == wanted; }, timeout);
-    }
     QString consoleOutput() const {
         const QObject *model = findObject(QStringLiteral("micConsoleModel"));
         return model == nullptr ? QString() : model->property("output").toString();
     }
-    QString pelarineArchive() {
-        sim::CuaBuilder builder;
-        builder.info(0x00ab).entry(QStringLiteral("mic.cyacd"), QByteArray(2400, '\x5a'));
-        const QString path = socketDir.filePath(QStringLiteral("pelarine.cua"));
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(builder.build());
-        return path;
-    }
-
     void connectThroughTheTable() {
         showMicrophonesTab();
         scanWithButton();
@@ -64,16 +44,6 @@ protected:
         typeText(QStringLiteral("ver"));
         pressKey(Qt::Key_Return);
         ASSERT_TRUE(waitFor([this] { return consoleOutput().contains(QStringLiteral("*** Pelarine Firmware v1.23 ***")); }));
-    }
-    void openDialogAndChoose(const QString &archive) {
-        click(findVisible(QStringLiteral("firmwareUpdateButton")));
-        ASSERT_TRUE(waitFor([this] { return popupOpen(QStringLiteral("micUpdateDialog")); }));
-        ASSERT_TRUE(reaches(QStringLiteral("selectFile")));
-        filePicker_->answers.push_back(tidewell::PickedFile{QStringLiteral("pelarine.cua"), archive});
-        click(findVisible(QStringLiteral("openFileButton")));
-        ASSERT_TRUE(waitFor([&] { return textOf(QStringLiteral("chosenPathText")) == archive; }));
-        click(findVisible(QStringLiteral("nextButton")));
-        ASSERT_TRUE(reaches(QStringLiteral("fileSelected")));
     }
     void transfer() {
         click(findVisible(QStringLiteral("transferButton")));
@@ -100,7 +70,7 @@ TEST_F(MicUpdateEndToEndTest, ConnectConsoleTransferResetAndRetry) {
     connectThroughTheTable();
     showConsoleAndAskForTheVersion();
 
-    openDialogAndChoose(pelarineArchive());
+    chooseInDialog(fittingArchive(2400));
     waitForFrames(2);
     EXPECT_TRUE(testing_support::captureWindow(*window_, QStringLiteral("mic-update-warning")));
     const qsizetype beforeTransfer = consoleOutput().size();
@@ -113,7 +83,7 @@ TEST_F(MicUpdateEndToEndTest, ConnectConsoleTransferResetAndRetry) {
     ASSERT_TRUE(waitFor([this] { return step() == QStringLiteral("<closed>"); }));
 
     microphone.state().muteHeldAtReset = false;
-    openDialogAndChoose(pelarineArchive());
+    chooseInDialog(fittingArchive(2400));
     transfer();
     proceedAndAwait(QStringLiteral("updateFailed"));
     microphone.state().muteHeldAtReset = true;
@@ -130,7 +100,7 @@ TEST_F(MicUpdateEndToEndTest, ATransferBesideTheConsole) {
     tidewell::MicUpdateTimings timings = container_.read(tidewell::micUpdateTimingsProvider)->state();
     timings.loader.fwu = ks::MicFwuTimeouts{30s, 30s, 30s, 30s, 30s, 30s};
     container_.read(tidewell::micUpdateTimingsProvider)->setState(timings);
-    openDialogAndChoose(pelarineArchive());
+    chooseInDialog(fittingArchive(2400));
     microphone.console().silent = true;
     click(findVisible(QStringLiteral("transferButton")));
     ASSERT_TRUE(reaches(QStringLiteral("transferring")));

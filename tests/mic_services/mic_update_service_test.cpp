@@ -6,6 +6,7 @@
 #include "ks_tidewell_app/src/features/mic_update/data/mic_update_progress_repo.h"
 
 #include "ks_firmware_loader/src/mic/mic_cmd_err.h"
+#include "ks_firmware_loader/src/mic/mic_wait_limits.h"
 
 #include "tools/device_sim/src/cua_builder.h"
 #include "tools/device_sim/src/hostile_zip.h"
@@ -156,6 +157,15 @@ TEST_F(MicUpdateServiceTest, MarkersAreFoundInAllTheTextAfterTheAcknowledgementW
     EXPECT_EQ(failureOf(std::move(resetting)), QStringLiteral("no failure"));
 }
 
+TEST_F(MicUpdateServiceTest, TheCompleteMarkerCountsThoughFarMoreTextThanIsKeptFollowsIt) {
+    connect();
+    auto resetting = resetAnsweredByHand();
+    microphone.sendRaw("Resetting MCU...\r\nInstalling update.cyacd...\r\nFirmware update COMPLETE.\r\n");
+    microphone.sendRaw(QByteArray(3 * ks::MicWaitLimits::kKeptBytes, 't') + "\r\n");
+    microphone.sendRaw("DECT stack up: Primitive = 0x5903\r\n");
+    EXPECT_EQ(failureOf(std::move(resetting)), QStringLiteral("no failure"));
+}
+
 TEST_F(MicUpdateServiceTest, TheStackUpMarkerWithoutTheCompleteMarkerFailsAfterTheSettleTime) {
     connect();
     microphone.state().muteHeldAtReset = false;
@@ -183,6 +193,16 @@ TEST_F(MicUpdateServiceTest, OutputComingSoonerThanTheSilenceLimitKeepsTheWatchG
     }
     microphone.sendRaw("Firmware update COMPLETE.\r\nDECT stack up: Primitive = 0x5903\r\n");
     EXPECT_EQ(failureOf(std::move(resetting)), QStringLiteral("no failure"));
+}
+
+TEST_F(MicUpdateServiceTest, AMicrophoneThatTalksForEverAfterTheResetTimesItOutWithinTenSilenceLimits) {
+    connect();
+    microphone.console().bootLoopEvery = timings.reset.silenceLimit / 4;
+    QElapsedTimer clock;
+    clock.start();
+    // The helper's own deadline is far beyond ten limits.
+    EXPECT_EQ(failureOf(updateService()->reset()), QStringLiteral("Target reset timed out"));
+    EXPECT_GE(clock.elapsed(), (timings.reset.silenceLimit * 10).count());
 }
 
 TEST_F(MicUpdateServiceTest, AResetWhoseLinkIsLostFailsInsteadOfWaiting) {

@@ -301,7 +301,7 @@ TEST_F(MicLoaderTest, ALostLinkEndsTheUpdateWithoutLeavingUpdateMode) {
     EXPECT_FALSE(logs.lines.contains(QStringLiteral("CONFIG micfwu: exitUpdateMode")));
 }
 
-TEST_F(MicLoaderTest, CancellingTheJobEndsTheUpdateAtItsNextWait) {
+TEST_F(MicLoaderTest, CancellingTheJobEndsTheUpdateAtItsNextWaitAndLeavesRemoteControlMode) {
     microphone.remoteKnobs().dropBlockConfirmations.insert(0, 100);
     const ks::MicLoader loader(logs.logger(), archiveOf({{QStringLiteral("mic.cyacd"), firmwareOf(600)}}),
                                ks::MicLoaderTimings());
@@ -310,6 +310,9 @@ TEST_F(MicLoaderTest, CancellingTheJobEndsTheUpdateAtItsNextWait) {
     ASSERT_TRUE(waitUntil([&] { return !requestsOf(MicCmd::fileDownloadDataInd).isEmpty(); }));
     runUntilDone(job.cancel());
     EXPECT_THROW(runUntilDone(job.finished()), ks::CancelledException);
+    EXPECT_EQ(requestsOf(MicCmd::exitRemoteCtrlReq).size(), 1);
+    EXPECT_FALSE(microphone.remote().active());
+    EXPECT_EQ(requestsOf(MicCmd::fileDownloadDataInd).size(), 1);
 }
 
 TEST_F(MicLoaderTest, AfterAResetWithMuteHeldTheMicrophoneRunsTheNewFirmware) {

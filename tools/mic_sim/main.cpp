@@ -43,6 +43,8 @@ Options parseOptions(const QCoreApplication &app) {
     parser.addOption({"whole-chunks", "Send each reply in one chunk, without trace lines."});
     parser.addOption({"line-rate", "Hold both directions to 230400 baud (8N1)."});
     parser.addOption({"mute-not-held", "Act as if the mute button is not held at a reset."});
+    parser.addOption({"boot-loop", "After a reset, print the boot banner every MS milliseconds and never come up.",
+                      "ms", "0"});
     parser.addOption({"talking", "Print trace lines without a pause (at the line rate with --line-rate)."});
     parser.addOption({"stray-flags", "Send console text holding a flag byte (\"~ok\") before each reply frame."});
     parser.addOption({"status-error", "Answer the file-transfer request CMD (init, data, complete or rename) with "
@@ -56,6 +58,7 @@ Options parseOptions(const QCoreApplication &app) {
     options.console.silent = parser.isSet("silent");
     options.console.echo = parser.isSet("echo");
     options.console.replyDelay = std::chrono::milliseconds(parser.value("delay").toInt());
+    options.console.bootLoopEvery = std::chrono::milliseconds(parser.value("boot-loop").toInt());
     options.console.wholeReplyChunks = parser.isSet("whole-chunks");
     options.lineRate = parser.isSet("line-rate");
     options.muteNotHeld = parser.isSet("mute-not-held");

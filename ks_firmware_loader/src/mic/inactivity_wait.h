@@ -4,6 +4,7 @@
 #include "ks_firmware_loader/src/async/cancellation.h"
 #include "ks_firmware_loader/src/async/completer.h"
 #include "ks_firmware_loader/src/mic/mic_target_error.h"
+#include "ks_firmware_loader/src/mic/mic_wait_limits.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
@@ -26,10 +27,8 @@ public:
     // How much earlier text each chunk is examined with, so that a reply cut across chunks is
     // found; far longer than any reply of the console.
     static constexpr qsizetype kOverlapBytes = 4096;
-    // The received bytes kept for the time-out's report; older ones are dropped.
-    static constexpr qsizetype kKeptBytes = 16 * 1024;
-    // Every reply of the microphone comes well within ten of its inactivity limits.
-    static constexpr int kOverallLimitFactor = 10;
+    static constexpr qsizetype kKeptBytes = MicWaitLimits::kKeptBytes;
+    static constexpr int kOverallLimitFactor = MicWaitLimits::kOverallLimitFactor;
 
     // The reply, or none to go on waiting. chunk is the latest chunk, window the chunk behind up
     // to kOverlapBytes of the bytes received before it.

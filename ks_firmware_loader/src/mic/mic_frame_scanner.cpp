@@ -25,7 +25,9 @@ QList<MicFrameScanner::Found> MicFrameScanner::scan(const QByteArray &chunk) {
             pending_.remove(0, open);
             break;
         }
-        if (close == open + 1) {
+        // An empty candidate, or one longer than any frame, is stray text: its closing flag may
+        // open the next frame.
+        if (close == open + 1 || close - open + 1 > kMaxFrameBytes) {
             from = close;
             continue;
         }
@@ -37,8 +39,9 @@ QList<MicFrameScanner::Found> MicFrameScanner::scan(const QByteArray &chunk) {
             from = close;
         }
     }
-    // Text that opens with a flag and never closes is no frame; it is not kept for ever.
-    if (pending_.size() > kMaxFrameBytes) {
+    // An open frame that its closing flag would take past the cap is no frame, however the bytes
+    // are cut into chunks.
+    if (pending_.size() >= kMaxFrameBytes) {
         pending_.clear();
     }
     return found;

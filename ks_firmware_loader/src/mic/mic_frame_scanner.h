@@ -16,7 +16,8 @@ namespace ks {
 // flag: its closing flag is tried again as the opening flag of the next frame.
 class MicFrameScanner {
 public:
-    // Far beyond the longest frame on the link (a block of 256 bytes, all of them escaped).
+    // Far beyond the longest frame on the link (a block of 256 bytes, all of them escaped); flags
+    // included.
     static constexpr qsizetype kMaxFrameBytes = 4096;
 
     // A decoded frame, or the failure of a candidate that did not decode.

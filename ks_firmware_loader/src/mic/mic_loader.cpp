@@ -139,13 +139,20 @@ QCoro::Task<> MicLoader::Run::transferTo() {
 
 // A microphone left in remote control mode ignores its console, the watchdog command of a
 // disconnect included. One attempt; the failure that ended the transfer is what gets reported.
+// A cancelled run asks too, without its cancelled token, so a cancel ends within the request's
+// time-out with the microphone back on its console.
 QCoro::Task<> MicLoader::Run::leaveAfterFailure(MicFWU &fwu, const std::exception_ptr &failure) {
-    // Nothing hears the request over a lost link, and a cancelled run waits no more.
-    if (!inRemoteMode || isKind<MicTargetError>(failure) || isKind<CancelledException>(failure)) {
+    // Nothing hears the request over a lost link.
+    if (!inRemoteMode || isKind<MicTargetError>(failure)) {
         co_return;
     }
     try {
-        co_await fwu.exitUpdateMode();
+        if (isKind<CancelledException>(failure)) {
+            MicFWU uncancelled(*target, logger, timings.fwu);
+            co_await uncancelled.exitUpdateMode();
+        } else {
+            co_await fwu.exitUpdateMode();
+        }
         inRemoteMode = false;
     } catch (...) {
         logger.warning(QStringLiteral("micloader: leaving update mode after a failure: ") +

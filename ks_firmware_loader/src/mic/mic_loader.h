@@ -43,8 +43,9 @@ public:
 
     // The update as a job, not started yet: listen to its events, then start it. Starting writes
     // the first command; the first event comes after a reply. A failure arrives as one error just
-    // before the stream closes. The run keeps the target alive but never closes it; dropping the
-    // job handle ends the run at its next wait, leaving the microphone as it is.
+    // before the stream closes. The run keeps the target alive but never closes it; a cancel, or
+    // dropping the job handle, ends the run at its next wait, and a run in remote control mode
+    // then asks once to leave it.
     MicUpdateJob update(std::shared_ptr<MicTarget> target) const;
 
     struct Run;

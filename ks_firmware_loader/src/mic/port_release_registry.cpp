@@ -14,16 +14,20 @@ PortReleaseRegistry &PortReleaseRegistry::instance() {
 
 std::promise<void> PortReleaseRegistry::releasing(const QString &portName) {
     std::promise<void> released;
-    pending_.insert(portName, Pending{nextId_++, released.get_future().share()});
+    pending_.insert(portName, Pending{nextId_++, released.get_future().share(), {}, false});
     return released;
 }
 
 QCoro::Task<> PortReleaseRegistry::released(QString portName, std::chrono::milliseconds limit) {
-    const auto found = pending_.constFind(portName);
-    if (found == pending_.constEnd()) {
+    const auto found = pending_.find(portName);
+    if (found == pending_.end()) {
         co_return;
     }
-    const Pending pending = *found;
+    Pending pending = *found;
+    if (std::exchange(found->watched, true)) {
+        co_await pending.seen;
+        co_return;
+    }
     QElapsedTimer clock;
     clock.start();
     while (pending.released.wait_for(std::chrono::seconds(0)) != std::future_status::ready &&
@@ -31,6 +35,8 @@ QCoro::Task<> PortReleaseRegistry::released(QString portName, std::chrono::milli
         co_await sleepFor(kReleasePoll, CancelToken(), Qt::PreciseTimer);
     }
     forget(portName, pending);
+    // The later waiters resume from the loop, after this one has gone on.
+    pending.seen.complete();
 }
 
 void PortReleaseRegistry::awaitRelease(const QString &portName, std::chrono::milliseconds limit) {
@@ -38,9 +44,10 @@ void PortReleaseRegistry::awaitRelease(const QString &portName, std::chrono::mil
     if (found == pending_.constEnd()) {
         return;
     }
-    const Pending pending = *found;
+    Pending pending = *found;
     pending.released.wait_for(limit);
     forget(portName, pending);
+    pending.seen.complete();
 }
 
 // Only the close it was made for: the port may have been opened and closed again meanwhile.

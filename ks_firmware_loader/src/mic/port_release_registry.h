@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ks_firmware_loader/src/async/completer.h"
+
 #include <QCoro/QCoroTask>
 #include <QHash>
 #include <QString>
@@ -24,7 +26,8 @@ public:
     // The returned promise is kept by the port's handle and set when the port is released.
     std::promise<void> releasing(const QString &portName);
     // Completes once the port's last close has let go of it, at once when none is running; the
-    // loop runs on meanwhile.
+    // loop runs on meanwhile. Opens that wait together go on in the order they asked, so the
+    // first one gets the port and the later ones find it busy; all wait as long as the first.
     QCoro::Task<> released(QString portName, std::chrono::milliseconds limit = kMaxReleaseWait);
     // The same, blocking the calling thread; for synchronous opens that did not await released().
     void awaitRelease(const QString &portName, std::chrono::milliseconds limit = kMaxReleaseWait);
@@ -33,6 +36,9 @@ private:
     struct Pending {
         quint64 id = 0;
         std::shared_future<void> released;
+        // Settled once the first waiter has seen the release; later waiters await it.
+        Completer<> seen;
+        bool watched = false;
     };
 
     void forget(const QString &portName, const Pending &pending);

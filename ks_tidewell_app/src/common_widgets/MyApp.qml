@@ -37,4 +37,30 @@ ApplicationWindow {
     SnackBarView {
         host: myApp.snackBarHost
     }
+
+    // While the close releases the microphone, over every dialog: the window says what it waits
+    // for. Dimmed but not modal: the window takes input meanwhile, as it did before the close.
+    Popup {
+        objectName: "exitDisconnectingPopup"
+        anchors.centerIn: Overlay.overlay
+        closePolicy: Popup.NoAutoClose
+        dim: true
+        visible: _listener.running
+        z: 1000
+
+        Column {
+            spacing: 12
+
+            BusyIndicator {
+                objectName: "exitDisconnectingIndicator"
+                anchors.horizontalCenter: parent.horizontalCenter
+                running: true
+            }
+            Label {
+                objectName: "exitDisconnectingText"
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: "Disconnecting..."
+            }
+        }
+    }
 }

@@ -1,8 +1,13 @@
 #include "ks_tidewell_app/src/common_widgets/exit_hook.h"
 
+#include "ks_tidewell_app/src/features/mic_update/application/mic_running_transfer.h"
 #include "ks_tidewell_app/src/features/mic_update/data/mic_connection_repo.h"
 #include "ks_tidewell_app/src/features/mic_update/presentation/mic_connection_controller.h"
+#include "ks_tidewell_app/src/utils/loggers.h"
 #include "ks_tidewell_app/src/utils/providers/provider_container.h"
+
+#include "ks_firmware_loader/src/async/detached_task.h"
+#include "ks_firmware_loader/src/async/error_text.h"
 
 namespace tidewell {
 
@@ -16,29 +21,42 @@ bool ExitHook::mayClose(QQuickWindow *window) {
     if (!container().read(micConnectionRepoProvider)->state()) {
         return true;
     }
-    releaseMicrophoneThenClose(window);
+    setRunning(true);
+    ks::runDetached(releaseThenClose(container(), QPointer<ExitHook>(this), QPointer<QQuickWindow>(window)),
+                    [](const QString &error) { presentationLogger().severe(kFailurePrefix + error); });
     return false;
 }
 
-void ExitHook::releaseMicrophoneThenClose(QQuickWindow *window) {
-    running_ = true;
-    // Watched while it waits, so the disconnect runs on the controller the screens see.
-    ks::Subscription holding = container().listen(micConnectionControllerProvider, [] {});
-    const std::shared_ptr<MicConnectionController> controller = container().read(micConnectionControllerProvider);
-    QPointer<ExitHook> self(this);
-    QPointer<QQuickWindow> closing(window);
-    launch([controller, holding = std::make_shared<ks::Subscription>(std::move(holding)), self,
-            closing]() -> QCoro::Task<> {
-        // Never fails: the controller logs a failed disconnect, and the exit goes on.
+// Never fails. The holders are read before the first wait, so holders is not used after it.
+QCoro::Task<> ExitHook::releaseThenClose(ProviderContainer &holders, QPointer<ExitHook> self,
+                                         QPointer<QQuickWindow> window) {
+    try {
+        // Watched while it waits, so the disconnect runs on the controller the screens see.
+        const ks::Subscription holding = holders.listen(micConnectionControllerProvider, [] {});
+        const std::shared_ptr<MicConnectionController> controller = holders.read(micConnectionControllerProvider);
+        const std::shared_ptr<MicRunningTransfer> transfer = holders.read(micRunningTransferProvider);
+        co_await transfer->cancel();
+        // Never fails by itself: the controller logs a failed disconnect.
         co_await controller->disconnect();
-        if (self) {
-            self->running_ = false;
-            self->released_ = true;
-        }
-        if (closing) {
-            closing->close();
-        }
-    });
+    } catch (...) {
+        presentationLogger().severe(kFailurePrefix + ks::errorText(std::current_exception()));
+    }
+    if (self) {
+        self->released_ = true;
+        self->setRunning(false);
+    }
+    // Queued: a release that failed before its first wait ends inside the closing handler, where
+    // a nested close would be lost.
+    if (window) {
+        QMetaObject::invokeMethod(window.data(), [window] { window->close(); }, Qt::QueuedConnection);
+    }
+}
+
+void ExitHook::setRunning(bool running) {
+    if (running_ != running) {
+        running_ = running;
+        emit runningChanged();
+    }
 }
 
 } // namespace tidewell

@@ -26,6 +26,9 @@ struct ConsoleKnobs {
     std::chrono::milliseconds traceEvery{0};
     // Time from the acknowledgement of "mcu reset" to the boot output.
     std::chrono::milliseconds resetDuration{30};
+    // After a reset, the boot banner again every this often, for ever: a boot loop that never
+    // brings the radio stack up (zero: it boots once).
+    std::chrono::milliseconds bootLoopEvery{0};
     // Each line of the boot output goes out in two chunks cut in its middle, markers included.
     bool cutBootLines = false;
     // The cable is pulled the moment this command line arrives, before any answer (empty: never).

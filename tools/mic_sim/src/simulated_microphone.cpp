@@ -174,6 +174,11 @@ void SimulatedMicrophone::sendInChunks(const QString &text) {
 }
 
 void SimulatedMicrophone::boot() {
+    if (console_.bootLoopEvery.count() > 0) {
+        sendRaw(QByteArrayLiteral("Bootloader 2.1 starting\r\n"));
+        bootTimer_.start(console_.bootLoopEvery);
+        return;
+    }
     QStringList lines{QStringLiteral("Bootloader 2.1 starting")};
     if (state_.files.contains(kUpdateFile) && state_.muteHeldAtReset) {
         state_.files.remove(kUpdateFile);

@@ -2,6 +2,7 @@
 
 #include "ks_firmware_loader/src/async/exceptions.h"
 #include "ks_firmware_loader/src/async/sleep.h"
+#include "ks_firmware_loader/src/mic/mic_wait_limits.h"
 #include "ks_firmware_loader/src/text/latin1.h"
 
 namespace tidewell {
@@ -29,29 +30,61 @@ void MicResetWatch::listen(ks::BroadcastStream<QByteArray> &stream) {
     silence_.setSingleShot(true);
     silence_.setInterval(timings_.silenceLimit);
     QObject::connect(&silence_, &QTimer::timeout, [this] { fail(kTimedOut); });
+    overall_.setSingleShot(true);
+    overall_.setTimerType(Qt::PreciseTimer);
+    overall_.setInterval(timings_.silenceLimit * ks::MicWaitLimits::kOverallLimitFactor);
+    QObject::connect(&overall_, &QTimer::timeout, [this] { fail(kTimedOut); });
 }
 
 void MicResetWatch::onChunk(const QByteArray &chunk) {
-    text_ += ks::latin1::decode(chunk);
+    const QString received = ks::latin1::decode(chunk);
+    text_ += received;
+    qsizetype fresh = received.size();
     if (!acknowledged_) {
-        const qsizetype at = text_.indexOf(kAcknowledgement);
-        if (at < 0) {
+        if (!foundAcknowledgement(fresh)) {
+            keepLatestText();
             return;
         }
-        acknowledged_ = true;
-        text_.remove(0, at + kAcknowledgement.size());
+        fresh = text_.size();
     }
     silence_.start();
-    if (text_.contains(kStackUp)) {
-        subscription_.cancel();
-        silence_.stop();
-        stackUp_.complete(text_.contains(kUpdateComplete));
+    const QStringView recent = QStringView(text_).right(std::min(text_.size(), fresh + kMarkerOverlap));
+    updateCompleted_ = updateCompleted_ || recent.contains(kUpdateComplete);
+    if (recent.contains(kStackUp)) {
+        stop();
+        stackUp_.complete(updateCompleted_);
+        return;
+    }
+    keepLatestText();
+}
+
+// Drops everything up to the acknowledgement and starts the overall limit.
+bool MicResetWatch::foundAcknowledgement(qsizetype fresh) {
+    const qsizetype from = std::max<qsizetype>(0, text_.size() - fresh - kMarkerOverlap);
+    const qsizetype at = text_.indexOf(kAcknowledgement, from);
+    if (at < 0) {
+        return false;
+    }
+    acknowledged_ = true;
+    text_.remove(0, at + kAcknowledgement.size());
+    overall_.start();
+    return true;
+}
+
+void MicResetWatch::keepLatestText() {
+    if (text_.size() > ks::MicWaitLimits::kKeptBytes) {
+        text_.remove(0, text_.size() - ks::MicWaitLimits::kKeptBytes);
     }
 }
 
-void MicResetWatch::fail(const QString &text) {
+void MicResetWatch::stop() {
     subscription_.cancel();
     silence_.stop();
+    overall_.stop();
+}
+
+void MicResetWatch::fail(const QString &text) {
+    stop();
     stackUp_.completeError(std::make_exception_ptr(ks::TextError(text)));
 }
 

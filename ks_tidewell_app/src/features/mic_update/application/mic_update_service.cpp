@@ -1,5 +1,6 @@
 #include "ks_tidewell_app/src/features/mic_update/application/mic_update_service.h"
 
+#include "ks_tidewell_app/src/features/mic_update/application/mic_running_transfer.h"
 #include "ks_tidewell_app/src/features/mic_update/application/mic_update_timings_provider.h"
 #include "ks_tidewell_app/src/features/mic_update/data/mic_connection_repo.h"
 #include "ks_tidewell_app/src/features/mic_update/data/mic_update_progress_repo.h"
@@ -21,6 +22,7 @@ QCoro::Task<> MicUpdateService::transfer(QString path) {
     const ks::MicLoader loader(*container_.read(libLoggerProvider), archive, timings_.loader);
     ks::MicUpdateJob job = loader.update(target);
     container_.read(micUpdateProgressRepoProvider)->addUpdateStream(job.events());
+    container_.read(micRunningTransferProvider)->track(job.canceller());
     job.start();
     try {
         co_await job.finished();

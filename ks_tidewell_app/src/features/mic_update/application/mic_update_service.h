@@ -20,8 +20,8 @@ public:
     explicit MicUpdateService(ProviderContainer &container, MicUpdateTimings timings = {});
 
     // Reads the archive at once (failing with the archive reader's error) and copies its firmware
-    // onto the microphone; the progress holder relays the transfer's events. Fails with the
-    // transfer's error.
+    // onto the microphone; the progress holder relays the transfer's events, and the running
+    // transfer's holder can stop it. Fails with the transfer's error.
     QCoro::Task<> transfer(QString path);
     // Resets the microphone and follows its output until it reports its new firmware running.
     // Fails with the reset command's error, or with a bare text (see MicResetWatch).

@@ -25,15 +25,20 @@ QCoro::Task<> beepAndTestLeds(ks::MicTarget &target) {
 }
 
 // One press: the port is busy from its start to its end, and the target it opened is closed
-// before the port is free again, whatever happened.
+// before the port is free again, whatever happened. The open waits for a port closed just before
+// (by a scan) without holding up the window.
 QCoro::Task<> locateOn(QString port, std::shared_ptr<MicLocatePorts> busyPorts) {
     busyPorts->add(port);
-    std::unique_ptr<ks::MicTarget> target;
+    std::shared_ptr<ks::MicTarget> target;
+    std::exception_ptr refused;
     try {
-        target = std::make_unique<ks::MicTarget>(port);
+        target = co_await ks::MicTarget::open(port);
     } catch (...) {
+        refused = std::current_exception();
+    }
+    if (refused) {
         busyPorts->remove(port);
-        throw ks::TextError(MicLocator::kFailurePrefix + ks::errorText(std::current_exception()));
+        throw ks::TextError(MicLocator::kFailurePrefix + ks::errorText(refused));
     }
     std::exception_ptr failure;
     try {
