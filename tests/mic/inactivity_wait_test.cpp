@@ -56,10 +56,11 @@ std::shared_ptr<Wait> watch(ks::BroadcastStream<QByteArray> &stream, Seen &seen,
 TEST(InactivityWaitTest, TextThatNeverHoldsTheReplyEndsTheWaitAtTenInactivityLimits) {
     ks::BroadcastStream<QByteArray> stream;
     Seen seen;
-    const auto wait = watch(stream, seen, [](const QByteArray &, const QByteArray &) { return std::nullopt; });
-    const Talker talker(stream);
+    // The clock starts before the wait, whose overall limit runs from there.
     QElapsedTimer clock;
     clock.start();
+    const auto wait = watch(stream, seen, [](const QByteArray &, const QByteArray &) { return std::nullopt; });
+    const Talker talker(stream);
     try {
         runUntilDone(wait->result());
         ADD_FAILURE() << "the wait settled with a reply";
