@@ -1,8 +1,6 @@
-#include "mic_screen_fixture.h"
+#include "mic_update_screen_fixture.h"
 
 #include "ks_tidewell_app/src/common_widgets/seams/dialog_file_picker.h"
-
-#include "tools/device_sim/src/cua_builder.h"
 
 #include "qt_file_dialog.h"
 
@@ -11,37 +9,23 @@
 namespace mic_screens_test {
 namespace {
 
-constexpr int kPelarineType = 0x00ab;
-
 // The update dialog's "Open" with the program's own picker: Qt's file dialog, opened for real.
-class MicRealFileDialogTest : public MicScreenTest {
+class MicRealFileDialogTest : public MicUpdateScreenTest {
 protected:
     void SetUp() override {
-        MicScreenTest::SetUp();
+        MicUpdateScreenTest::SetUp();
         container_.read(tidewell::filePickerProvider)->setState(std::make_shared<tidewell::DialogFilePicker>());
-        microphone.console().wholeReplyChunks = true;
-        showMicrophonesTab();
-        connectByService();
+        connectWith(tidewell::MicUpdateTimings{});
         click(findVisible(QStringLiteral("firmwareUpdateButton")));
-        ASSERT_TRUE(waitFor([this] { return step() == QStringLiteral("selectFile"); }));
+        ASSERT_TRUE(reaches(QStringLiteral("selectFile")));
     }
 
-    QString step() const {
-        const QObject *dialog = window_->findChild<QObject *>(QStringLiteral("micUpdateDialog"));
-        return dialog == nullptr ? QString() : dialog->property("step").toString();
-    }
     testing_support::QtFileDialog fileDialog() const { return testing_support::QtFileDialog(window_); }
 
     // Presses "Open"; true once Qt's dialog is drawn.
     bool opens() {
         click(findVisible(QStringLiteral("openFileButton")));
         return waitFor([&] { return fileDialog().shownPopup() != nullptr; });
-    }
-    QString writeArchive() {
-        return sim::CuaBuilder()
-            .info(kPelarineType)
-            .entry(QStringLiteral("mic.cyacd"), QByteArray(600, '\x5a'))
-            .writeTo(socketDir.filePath(QStringLiteral("pelarine.cua")));
     }
 };
 
@@ -59,7 +43,7 @@ TEST_F(MicRealFileDialogTest, OpenShowsTheFirmwareDialogAndACancelChangesNothing
 }
 
 TEST_F(MicRealFileDialogTest, AFileChosenInTheDialogBecomesTheChoice) {
-    const QString path = writeArchive();
+    const QString path = fittingArchive(600);
     ASSERT_TRUE(opens());
 
     fileDialog().showFolder(socketDir.path());

@@ -6,8 +6,6 @@
 
 #include "tools/device_sim/src/cua_builder.h"
 
-#include <QFile>
-
 namespace mic_screens_test {
 
 // The window with a connected microphone and shrunk update timings, and the update dialog driven
@@ -33,13 +31,10 @@ protected:
 
     // An archive that fits the simulated microphone, with a firmware file of that many bytes.
     QString fittingArchive(qsizetype firmwareBytes) {
-        sim::CuaBuilder builder;
-        builder.info(kPelarineType).entry(QStringLiteral("mic.cyacd"), QByteArray(firmwareBytes, '\x5a'));
-        const QString path = socketDir.filePath(QStringLiteral("pelarine.cua"));
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(builder.build());
-        return path;
+        return sim::CuaBuilder()
+            .info(kPelarineType)
+            .entry(QStringLiteral("mic.cyacd"), QByteArray(firmwareBytes, '\x5a'))
+            .writeTo(socketDir.filePath(QStringLiteral("pelarine.cua")));
     }
 
     // Opens the dialog, chooses the archive and goes on to the transfer's warning.

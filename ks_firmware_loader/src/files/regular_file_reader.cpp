@@ -15,8 +15,6 @@ namespace ks {
 
 namespace {
 
-constexpr qint64 kReadChunkBytes = 64 * 1024;
-
 Exception cannotRead(const QString &path, int error) {
     return Exception(QStringLiteral("Cannot read %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(error))));
 }
@@ -61,7 +59,7 @@ void checkKind(const struct stat &info, const QString &path, const RegularFileLi
 QByteArray readCapped(int fd, qint64 expected, const QString &path, const RegularFileLimits &limits) {
     QByteArray bytes;
     bytes.reserve(expected);
-    QByteArray chunk(kReadChunkBytes, Qt::Uninitialized);
+    QByteArray chunk(kFileReadChunkBytes, Qt::Uninitialized);
     for (;;) {
         const ssize_t got = ::read(fd, chunk.data(), size_t(chunk.size()));
         if (got < 0 && errno == EINTR) {

@@ -5,6 +5,10 @@
 
 namespace ks {
 
+// The piece in which a chosen file, or an entry inside it, is read, so no claimed size is ever
+// allocated up front.
+inline constexpr qint64 kFileReadChunkBytes = 64 * 1024;
+
 // What a file the user chose is called in failures ("Cua file") and how much of it may be read.
 struct RegularFileLimits {
     QString kind;

@@ -33,8 +33,6 @@ QString zipErrorText(zip_error_t &error) {
     return text;
 }
 
-constexpr qint64 kReadChunkBytes = 64 * 1024;
-
 Exception damaged(const QString &name) {
     return Exception(QStringLiteral("Cua file is damaged: cannot read entry ") + name);
 }
@@ -66,7 +64,7 @@ QByteArray readEntry(zip_t *archive, zip_uint64_t index, const QString &name, qi
     }
     QByteArray bytes;
     bytes.reserve(claimed);
-    QByteArray chunk(kReadChunkBytes, Qt::Uninitialized);
+    QByteArray chunk(kFileReadChunkBytes, Qt::Uninitialized);
     for (;;) {
         const zip_int64_t got = zip_fread(file.get(), chunk.data(), zip_uint64_t(chunk.size()));
         if (got < 0 || bytes.size() + got > claimed) {
