@@ -48,13 +48,14 @@ TEST_F(ErrorNoticesTest, ReadingTheKeyRepoTwiceGivesTheSameKey) {
 }
 
 TEST_F(ErrorNoticesTest, SnackBarsShowOneAfterTheOtherEachForItsTime) {
+    // Started before the first shows, so no delay on a busy machine counts as its time.
+    const QDeadlineTimer notBefore(30ms);
     messageArea_.show(SnackBar{QStringLiteral("first"), QStringLiteral("red"), 30ms});
     messageArea_.show(SnackBar{QStringLiteral("second"), QStringLiteral("red"), 30ms});
     EXPECT_TRUE(messageArea_.showing());
     EXPECT_EQ(messageArea_.message(), QStringLiteral("first"));
     EXPECT_EQ(messageArea_.waitingCount(), 1u);
 
-    const QDeadlineTimer notBefore(20ms);
     ASSERT_TRUE(processEventsUntil([this] { return messageArea_.message() == QStringLiteral("second"); }));
     EXPECT_TRUE(notBefore.hasExpired());
     EXPECT_EQ(messageArea_.waitingCount(), 0u);

@@ -89,8 +89,9 @@ TEST_F(ErrorOverDialogTest, TheDefaultSnackBarIsDarkGreyWhiteBottomCentreAndBetw
 }
 
 TEST_F(ErrorOverDialogTest, TwoErrorsInARowShowOneAfterTheOtherEachForItsTime) {
-    showError(QStringLiteral("first"));
+    // Started before the first shows, so a busy machine's delay after the show cannot count as its time.
     const QDeadlineTimer firstStays(tidewell::ShowErrorService::kDisplayTime);
+    showError(QStringLiteral("first"));
     showError(QStringLiteral("second"));
     EXPECT_EQ(find(QStringLiteral("snackBarMessage"))->property("text").toString(), QStringLiteral("first"));
     ASSERT_TRUE(waitFor([&] { return messageArea().message() == QStringLiteral("second"); }, 10s));

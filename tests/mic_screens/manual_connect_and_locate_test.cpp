@@ -4,6 +4,7 @@
 #include "bench/mic_simulator_process.h"
 
 #include "ks_firmware_loader/src/mic/mic_target.h"
+#include "ks_firmware_loader/src/mic/serial_reader.h"
 
 #include <QQuickItem>
 
@@ -136,8 +137,10 @@ TEST_F(LocateTest, BeepsThenRunsTheLedTestAndLetsThePortGo) {
 }
 
 TEST_F(LocateTest, ALocateRightAfterAScanNeverHoldsUpTheWindow) {
-    // The bound the update bench holds a reconnect to.
-    constexpr double kLongestBlockMs = 50;
+    // A blocking open holds the window for the rest of the read worker's wait, nearly all of it
+    // right after a scan's last reply; half of it stands clear of a busy machine's stalls. The
+    // update bench holds a reconnect to 50 ms.
+    constexpr double kLongestBlockMs = ks::SerialReader::kWaitLimit.count() / 2.0;
     // In a process of its own: an open waits on this thread for a simulator on its loop.
     const MicSimulatorProcess simulator(socketDir.filePath(QStringLiteral("process.sock")), false);
     qputenv("KS_SERIAL_PORTS", simulator.ports().toLocal8Bit());

@@ -20,7 +20,8 @@ protected:
     void SetUp() override {
         MicScreenTest::SetUp();
         tidewell::MicUpdateTimings timings;
-        timings.loader.consoleTimeout = 300ms;
+        // The product's own limit: a shorter one lets a busy machine's stall fail the file check.
+        timings.loader.consoleTimeout = 2s;
         timings.reset = tidewell::MicResetTimings{2s, 50ms};
         container_.read(tidewell::micUpdateTimingsProvider)->setState(timings);
         microphone.console().wholeReplyChunks = true;
@@ -112,9 +113,16 @@ TEST_F(MicUpdateDialogTest, OpeningAsksTheMicrophoneForAnExistingFile) {
 TEST_F(MicUpdateDialogTest, ASilentMicrophoneLeavesTheRingWithTheReasonInRedAndOnlyCancel) {
     microphone.console().silent = true;
     openDialog();
-    EXPECT_FALSE(shown(QStringLiteral("fileCheckErrorText")));
     const QString warning = QStringLiteral("WARNING MicUpdateDialog: file check: ");
-    ASSERT_TRUE(waitFor([&] { return loggedStart(presentationLog, warning); }));
+    bool shownWhileChecking = false;
+    ASSERT_TRUE(waitFor([&] {
+        if (loggedStart(presentationLog, warning)) {
+            return true;
+        }
+        shownWhileChecking = shownWhileChecking || shown(QStringLiteral("fileCheckErrorText"));
+        return false;
+    }));
+    EXPECT_FALSE(shownWhileChecking);
     const QString reason = presentationLog.lines.filter(warning).front().mid(warning.size());
     EXPECT_FALSE(reason.isEmpty());
     EXPECT_EQ(step(), QStringLiteral("none"));

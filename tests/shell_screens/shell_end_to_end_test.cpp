@@ -24,6 +24,7 @@
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QSettings>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -128,9 +129,15 @@ TEST_F(ShellEndToEnd, FeedbackIsSentAndRememberedAndALostMicrophoneIsShownInRed)
     type("nameField", QStringLiteral("Ada Lovelace"));
     type("emailField", QStringLiteral("ada@example.org"));
     type("feedbackField", QStringLiteral("The scan stopped at 40 %."));
+    // Collected as they show: the shrunk snack bar may be gone before the form has closed.
+    QStringList shownMessages;
+    const QMetaObject::Connection collecting = QObject::connect(&messageArea(), &tidewell::SnackBarHost::shownChanged,
+        [&] { shownMessages.append(messageArea().message()); });
     click(find("submitButton"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return form() == nullptr; }));
-    EXPECT_EQ(messageArea().message(), QStringLiteral("User feedback submitted"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shownMessages.isEmpty(); }));
+    QObject::disconnect(collecting);
+    EXPECT_EQ(shownMessages.front(), QStringLiteral("User feedback submitted"));
 
     QJsonObject event;
     QJsonObject feedback;

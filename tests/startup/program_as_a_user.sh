@@ -12,7 +12,9 @@ program=$2
 close_window=$3
 
 home=$(mktemp -d)
-trap 'rm -rf "$home"' EXIT
+pid=
+# A program left running would hold the test's output open until CTest's time-out.
+trap '[ -z "$pid" ] || kill -9 "$pid" 2>/dev/null || true; rm -rf "$home"' EXIT
 mkdir -m 700 "$home/runtime"
 export HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_RUNTIME_DIR="$home/runtime"
 unset QT_QPA_PLATFORM
@@ -24,9 +26,10 @@ fail() {
   exit 1
 }
 
-# Polls a condition ten times a second for at most a minute.
+# Polls a condition ten times a second for at most three minutes: an ASan build starting under a
+# busy machine's software renderer takes far longer than the few seconds it takes alone.
 wait_until() {
-  for _ in $(seq 600); do
+  for _ in $(seq 1800); do
     if "$@"; then return 0; fi
     sleep 0.1
   done
@@ -37,7 +40,7 @@ wait_until() {
 pid=$!
 running() { kill -0 "$pid" 2>/dev/null; }
 
-window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Kestrin Tidewell$' | head -n 1) ||
+window=$(timeout 180 xdotool search --sync --onlyvisible --name '^Kestrin Tidewell$' | head -n 1) ||
   fail "no window showed"
 
 # Where Qt's file dialog opens: the middle of the 1280 x 800 window.
