@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
-# The built program as a user meets it: its own X server, an empty home, a click on
-# "Select Firmware" that must draw the file dialog, then a close of the window that must end the
+# The built program as a user meets it: its own X server and session bus, an empty home, a click
+# on "Select Firmware" that must draw the file dialog, then a close of the window that must end the
 # program with exit code 0.
 #   program_as_a_user.sh PROGRAM CLOSE_WINDOW_TOOL
 set -euo pipefail
 
+# A desktop has a session bus. Without one the D-Bus library forks to start a bus of its own, and
+# a child forked from a threaded AddressSanitizer process can spin for ever on an allocator lock
+# that another thread held at the fork, so the window never shows.
 if [ "${1:-}" != --inside ]; then
-  exec xvfb-run -a -s "-screen 0 1280x800x24" "$0" --inside "$@"
+  exec dbus-run-session -- xvfb-run -a -s "-screen 0 1280x800x24" "$0" --inside "$@"
 fi
 program=$2
 close_window=$3
