@@ -154,7 +154,8 @@ TEST_F(FeedbackFormTest, AValidSubmitSendsOneEventAndItsFeedbackThenThanksAndClo
     click(find(QStringLiteral("submitButton")));
 
     ASSERT_TRUE(waitFor([&] { return formClosed(); }));
-    EXPECT_EQ(messageArea().message(), QStringLiteral("User feedback submitted"));
+    ASSERT_TRUE(waitFor([&] { return !shownSnackBars_.isEmpty(); }));
+    EXPECT_EQ(shownSnackBars_, QStringList{QStringLiteral("User feedback submitted")});
     ASSERT_TRUE(receiver_.waitForEnvelopes(2));
     const Received seen = received(receiver_);
     EXPECT_EQ(seen.events, 1);

@@ -19,15 +19,6 @@ const QString kThird = QStringLiteral("00:00:00:00:00:03");
 
 class DevicePanelActionsTest : public DeviceTableScreenTest {
 protected:
-    void SetUp() override {
-        DeviceTableScreenTest::SetUp();
-        QObject::connect(&messageArea(), &tidewell::SnackBarHost::shownChanged, [this] {
-            if (messageArea().showing()) {
-                snackBars_.append(messageArea().message());
-            }
-        });
-    }
-
     void TearDown() override {
         qunsetenv("XDG_CONFIG_HOME");
         DeviceTableScreenTest::TearDown();
@@ -66,7 +57,6 @@ protected:
     }
 
     std::vector<tidewell::DeviceDBPtr> devices_;
-    QStringList snackBars_;
 };
 
 TEST_F(DevicePanelActionsTest, TheDialogListsTheOptionalFieldsTickedAsShown) {
@@ -184,7 +174,7 @@ TEST_F(DevicePanelActionsTest, ExportShowsThePathAndCopiesItOnRequest) {
     seedThree();
     click(find(QStringLiteral("exportButton")));
     const QString path = QDir(documents).filePath(QStringLiteral("export.csv"));
-    ASSERT_TRUE(waitFor([&] { return snackBars_.contains(path); })) << snackBars_.join(u',').toStdString();
+    ASSERT_TRUE(waitFor([&] { return shownSnackBars_.contains(path); })) << shownSnackBars_.join(u',').toStdString();
     EXPECT_EQ(messageArea().actionLabel(), QStringLiteral("Copy path"));
     QGuiApplication::clipboard()->clear();
     messageArea().pressAction();
@@ -205,7 +195,7 @@ TEST_F(DevicePanelActionsTest, AFailedExportShowsNothing) {
     ASSERT_TRUE(waitFor([&] { return !log.lines.isEmpty(); }));
     EXPECT_TRUE(log.lines.front().startsWith(QStringLiteral("SEVERE tidewell::DevicesActionsModel: Exception: Cannot write")))
         << log.lines.front().toStdString();
-    EXPECT_TRUE(snackBars_.isEmpty());
+    EXPECT_TRUE(shownSnackBars_.isEmpty());
 }
 
 TEST_F(DevicePanelActionsTest, HelpOpensThePageOnTheWebServicesHost) {
@@ -225,7 +215,7 @@ TEST_F(DevicePanelActionsTest, HelpThatCannotBeOpenedShowsNothingAndIsLogged) {
                                      tidewell::AppSettings::webServicesHost() +
                                      QStringLiteral("/rmtlnk/ref/kstidewell/1.0.0"));
     EXPECT_TRUE(urlLauncher_->opened.isEmpty());
-    EXPECT_TRUE(snackBars_.isEmpty());
+    EXPECT_TRUE(shownSnackBars_.isEmpty());
 }
 
 TEST_F(DevicePanelActionsTest, AnOnlineDeviceOffersItsPageAndAnOfflineOneKeepsTheSlotEmpty) {

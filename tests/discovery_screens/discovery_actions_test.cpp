@@ -26,11 +26,6 @@ protected:
     void SetUp() override {
         network_.start();
         DiscoveryScreenTest::SetUp();
-        QObject::connect(&messageArea(), &tidewell::SnackBarHost::shownChanged, [this] {
-            if (messageArea().showing()) {
-                snackBars_.append(messageArea().message());
-            }
-        });
     }
 
     void TearDown() override {
@@ -63,7 +58,6 @@ protected:
     }
 
     sim::SimulatedNetwork network_{2, 20};
-    QStringList snackBars_;
 };
 
 TEST_F(DiscoveryActionsTest, WithoutASelectedSchoolBothButtonsAreDisabledAndTheColumnSaysWhy) {
@@ -118,7 +112,7 @@ TEST_F(DiscoveryActionsTest, AScanLocksTheTabBarAndDisablesTheButtonsAndEveryDel
     EXPECT_TRUE(enabled(inRow(north, QStringLiteral("deleteButton"))));
     EXPECT_TRUE(enabled(newScan()));
     EXPECT_EQ(listed().size(), 2U);
-    EXPECT_TRUE(snackBars_.isEmpty());
+    EXPECT_TRUE(shownSnackBars_.isEmpty());
 }
 
 TEST_F(DiscoveryActionsTest, AFailedRefreshShowsItsTextOnceAndEnablesTheButtonsAndTheTabs) {
@@ -129,8 +123,8 @@ TEST_F(DiscoveryActionsTest, AFailedRefreshShowsItsTextOnceAndEnablesTheButtonsA
     ASSERT_TRUE(scanRunning());
     EXPECT_TRUE(tabBarLocked());
     EXPECT_FALSE(enabled(inRow(south, QStringLiteral("deleteButton"))));
-    ASSERT_TRUE(waitFor([&] { return !snackBars_.isEmpty(); }));
-    EXPECT_EQ(snackBars_, QStringList{QStringLiteral(
+    ASSERT_TRUE(waitFor([&] { return !shownSnackBars_.isEmpty(); }));
+    EXPECT_EQ(shownSnackBars_, QStringList{QStringLiteral(
                               "Address list empty, scan of North aborted. Try doing a new scan first")});
     EXPECT_TRUE(tabBarActive());
     EXPECT_TRUE(enabled(newScan()));
@@ -142,7 +136,7 @@ TEST_F(DiscoveryActionsTest, AFailedRefreshShowsItsTextOnceAndEnablesTheButtonsA
 
     // The snack bar goes after its time and a rebuilt column shows it no more.
     ASSERT_TRUE(waitFor([&] { return !messageArea().showing(); }));
-    EXPECT_EQ(snackBars_.size(), 1);
+    EXPECT_EQ(shownSnackBars_.size(), 1);
 }
 
 TEST_F(DiscoveryActionsTest, SchoolEditsLeaveTheTabBarActive) {

@@ -57,6 +57,11 @@ void ScreenTest::openWindow() {
                      [this](const QList<QQmlError> &warnings) { guard_->recordEngineWarnings(warnings); });
     window_ = tidewell::loadMainWindow(*engine_, container_);
     ASSERT_NE(window_, nullptr);
+    QObject::connect(&messageArea(), &tidewell::SnackBarHost::shownChanged, window_, [this] {
+        if (messageArea().showing()) {
+            shownSnackBars_.append(messageArea().message());
+        }
+    });
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window_));
 }
 

@@ -11,6 +11,7 @@
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -80,6 +81,8 @@ protected:
     static QPointF centreOf(const QQuickItem *item);
     // The window's message area, where every snack bar queues.
     tidewell::SnackBarHost &messageArea();
+    // Every snack bar's text as it showed: a shrunk one may be gone before a test looks.
+    QStringList shownSnackBars_;
 
     QTemporaryDir home_;
     std::unique_ptr<QmlMessageGuard> guard_;
