@@ -11,7 +11,6 @@
 #include "ks_firmware_loader/src/async/error_text.h"
 #include "ks_firmware_loader/src/async/exceptions.h"
 
-
 namespace tidewell {
 
 namespace {
