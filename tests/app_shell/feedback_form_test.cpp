@@ -12,6 +12,9 @@
 #include <QJsonObject>
 #include <QSettings>
 
+#include <chrono>
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -271,6 +274,59 @@ TEST_F(FeedbackFormTest, SubmitIsDisabledWhileTheSendRunsSoASecondPressSendsNoth
     EXPECT_EQ(received(receiver_).events, 1);
     EXPECT_EQ(received(receiver_).feedbacks, 1);
     EXPECT_EQ(tidewell::CrashReporter::client()->unsentCount(), 0u);
+}
+
+TEST_F(FeedbackFormTest, AFeedbackTheServiceDidNotTakeIsNotCalledSubmittedAndTheFormKeepsItsText) {
+    using namespace std::chrono_literals;
+    struct Case {
+        const char *service;
+        std::function<QString()> dsn;
+        std::chrono::milliseconds sendTimeout;
+    };
+    const Case cases[] = {
+        {"refuses it",
+         [this] {
+             receiver_.answerWithStatus(503, "Service Unavailable");
+             return receiver_.dsn();
+         },
+         30s},
+        {"a closed port",
+         [] {
+             const EnvelopeReceiver closed;
+             return closed.dsn();
+         },
+         30s},
+        {"accepts and never answers",
+         [this] {
+             receiver_.holdAnswers();
+             return receiver_.dsn();
+         },
+         1s},
+    };
+    for (const Case &each : cases) {
+        SCOPED_TRACE(each.service);
+        enableCrashReports(each.dsn(), each.sendTimeout);
+        testing_support::LogCapture presentation(QStringLiteral("presentation"));
+        shownSnackBars_.clear();
+        openForm();
+        fill("nameField", QStringLiteral("Ada"));
+        fill("emailField", QStringLiteral("ada@example.org"));
+        fill("feedbackField", QStringLiteral("Kept"));
+        QQuickItem *submit = find(QStringLiteral("submitButton"));
+        click(submit);
+
+        ASSERT_TRUE(waitFor([&] { return !shownSnackBars_.isEmpty(); }, 10s));
+        EXPECT_EQ(shownSnackBars_, QStringList{QStringLiteral("User feedback could not be sent")});
+        EXPECT_TRUE(waitFor([&] { return submit->isEnabled(); }));
+        EXPECT_FALSE(formClosed());
+        EXPECT_EQ(text("nameField"), QStringLiteral("Ada"));
+        EXPECT_EQ(text("feedbackField"), QStringLiteral("Kept"));
+        EXPECT_TRUE(presentation.lines.filter(QStringLiteral("WARNING UserFeedbackModel: submit: Exception: ")).size() == 1)
+            << presentation.lines.join(u'\n').toStdString();
+        click(find(QStringLiteral("cancelButton")));
+        ASSERT_TRUE(waitFor([&] { return formClosed(); }));
+        ASSERT_TRUE(waitFor([&] { return messageArea().message().isEmpty(); }));
+    }
 }
 
 TEST_F(FeedbackFormTest, AFailedSendEndsTheSendingSaysSoAndKeepsTheFormWithItsText) {

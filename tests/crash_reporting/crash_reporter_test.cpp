@@ -6,6 +6,8 @@
 
 #include "run_until_done.h"
 
+#include "ks_firmware_loader/src/async/exceptions.h"
+
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -69,8 +71,9 @@ TEST_F(CrashReporterTest, MissingOrMalformedDsnStillRunsTheUiWithADisabledClient
         const auto client = CrashReporter::client();
         EXPECT_FALSE(client->isEnabled());
         EXPECT_EQ(client->captureMessage(QStringLiteral("User feedback"), SentryLevel::info), SentryId::empty());
-        client->captureUserFeedback(tidewell::SentryUserFeedback{SentryId::newId(), QStringLiteral("Ada"),
-                                                                 QStringLiteral("ada@example.org"), QStringLiteral("x")});
+        const tidewell::SentryUserFeedback feedback{SentryId::newId(), QStringLiteral("Ada"),
+                                                    QStringLiteral("ada@example.org"), QStringLiteral("x")};
+        EXPECT_THROW(testing_support::runUntilDone(client->deliverUserFeedback(feedback)), ks::Exception);
         tidewell::dataLogger().severe(QStringLiteral("not reported"));
         EXPECT_EQ(client->startTransaction(QStringLiteral("button"), QStringLiteral("ui.action.click")), nullptr);
         EXPECT_EQ(client->currentSpan(), nullptr);

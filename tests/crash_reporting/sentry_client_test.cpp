@@ -1,5 +1,6 @@
 #include "envelope_receiver.h"
 #include "root_records.h"
+#include "run_until_done.h"
 
 #include "ks_tidewell_app/src/features/crash_reporting/application/sentry_client.h"
 #include "ks_tidewell_app/src/features/crash_reporting/domain/no_op_sentry_span.h"
@@ -118,16 +119,18 @@ TEST_F(SentryClientTest, FeedbackFollowsItsMessageEventUnderTheSameId) {
     const SentryId id = client->captureMessage(QStringLiteral("User feedback"), SentryLevel::info);
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9a-f]{32}$")).match(id.toString()).hasMatch());
     EXPECT_FALSE(id.isEmpty());
-    client->captureUserFeedback(tidewell::SentryUserFeedback{id, QStringLiteral("Ada"),
-                                                             QStringLiteral("ada@example.org"),
-                                                             QStringLiteral("Not supplied")});
+    const tidewell::SentryUserFeedback sent{id, QStringLiteral("Ada"), QStringLiteral("ada@example.org"),
+                                            QStringLiteral("Not supplied")};
+    testing_support::runUntilDone(client->deliverUserFeedback(sent));
 
     ASSERT_TRUE(receiver_.waitForEnvelopes(2));
-    const ReceivedEnvelope &message = receiver_.envelopes()[0];
+    // The event goes through the queue and the feedback at once, so either may arrive first.
+    const bool eventFirst = eventMessage(receiver_.envelopes()[0]) == QStringLiteral("User feedback");
+    const ReceivedEnvelope &message = receiver_.envelopes()[eventFirst ? 0 : 1];
     EXPECT_EQ(eventMessage(message), QStringLiteral("User feedback"));
     EXPECT_EQ(message.item(QStringLiteral("event")).json[QStringLiteral("level")].toString(), QStringLiteral("info"));
     EXPECT_EQ(message.item(QStringLiteral("event")).json[QStringLiteral("event_id")].toString(), id.toString());
-    const ReceivedEnvelope &feedback = receiver_.envelopes()[1];
+    const ReceivedEnvelope &feedback = receiver_.envelopes()[eventFirst ? 1 : 0];
     EXPECT_EQ(feedback.header[QStringLiteral("event_id")].toString(), id.toString());
     EXPECT_EQ(feedback.item(QStringLiteral("user_report")).json,
               (QJsonObject{{QStringLiteral("event_id"), id.toString()},
@@ -234,12 +237,9 @@ TEST_F(SentryClientTest, FailedCaptureGivesTheEmptyIdAndAWarning) {
     const auto client = SentryClient::create(failing);
     EXPECT_EQ(client->captureMessage(QStringLiteral("User feedback"), SentryLevel::info), SentryId::empty());
     EXPECT_EQ(SentryId::empty().toString(), QString(32, u'0'));
-    client->captureUserFeedback(tidewell::SentryUserFeedback{SentryId::empty(), QStringLiteral("Ada"),
-                                                             QStringLiteral("ada@example.org"), QStringLiteral("x")});
     EXPECT_EQ(client->unsentCount(), 0u);
     EXPECT_EQ(records_.at(ks::LogLevel::warning),
-              (QStringList{QStringLiteral("WARNING Crash report not captured: Bad state: hook broke"),
-                           QStringLiteral("WARNING User feedback dropped: it has no event id")}));
+              (QStringList{QStringLiteral("WARNING Crash report not captured: Bad state: hook broke")}));
 }
 
 TEST_F(SentryClientTest, SlowServiceLeavesTheLoopFreeAndDropsTheOldestWaitingEnvelopes) {

@@ -13,8 +13,10 @@ namespace testing_support {
 namespace {
 
 const QByteArray kHeaderEnd = QByteArrayLiteral("\r\n\r\n");
-const QByteArray kOkAnswer = QByteArrayLiteral("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
-                                               "Content-Length: 2\r\n\r\n{}");
+QByteArray answerWith(int status, const QByteArray &reason) {
+    return "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason +
+           "\r\nContent-Type: application/json\r\nContent-Length: 2\r\n\r\n{}";
+}
 constexpr int kGzipOnlyWindowBits = 15 + 16;
 
 // Accepts only gzip framing and checks its CRC-32 and length.
@@ -105,7 +107,7 @@ ReceivedItem ReceivedEnvelope::item(const QString &type) const {
     return {};
 }
 
-EnvelopeReceiver::EnvelopeReceiver() {
+EnvelopeReceiver::EnvelopeReceiver() : answer_(answerWith(200, "OK")) {
     server_.listen(QHostAddress::LocalHost, 0);
     port_ = server_.serverPort();
     QObject::connect(&server_, &QTcpServer::newConnection, [this] { accept(); });
@@ -126,6 +128,8 @@ QString EnvelopeReceiver::dsn() const {
 }
 
 void EnvelopeReceiver::holdAnswers() { holding_ = true; }
+
+void EnvelopeReceiver::answerWithStatus(int status, const QByteArray &reason) { answer_ = answerWith(status, reason); }
 
 void EnvelopeReceiver::releaseAnswers() {
     holding_ = false;
@@ -203,7 +207,7 @@ void EnvelopeReceiver::handle(Connection &connection, const QByteArray &head, co
 
 void EnvelopeReceiver::answer(QTcpSocket *socket) {
     if (socket != nullptr && socket->state() == QAbstractSocket::ConnectedState) {
-        socket->write(kOkAnswer);
+        socket->write(answer_);
     }
 }
 

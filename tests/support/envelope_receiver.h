@@ -53,6 +53,8 @@ public:
     // While held, requests are read but not answered, as from a slow service.
     void holdAnswers();
     void releaseAnswers();
+    // From now on every request is answered with this status instead of 200 OK.
+    void answerWithStatus(int status, const QByteArray &reason);
 
     const std::vector<ReceivedEnvelope> &envelopes() const { return envelopes_; }
     const QStringList &errors() const { return errors_; }
@@ -73,6 +75,7 @@ private:
     QTcpServer server_;
     quint16 port_ = 0;
     bool holding_ = false;
+    QByteArray answer_;
     std::vector<std::unique_ptr<Connection>> connections_;
     std::vector<QPointer<QTcpSocket>> unanswered_;
     std::vector<ReceivedEnvelope> envelopes_;

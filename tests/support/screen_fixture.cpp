@@ -86,8 +86,13 @@ void ScreenTest::TearDown() {
 }
 
 void ScreenTest::enableCrashReports(const EnvelopeReceiver &receiver) {
+    enableCrashReports(receiver.dsn(), tidewell::SentryOptions::kDefaultSendTimeout);
+}
+
+void ScreenTest::enableCrashReports(const QString &dsn, std::chrono::milliseconds sendTimeout) {
     tidewell::SentryOptions options;
-    options.dsn = receiver.dsn();
+    options.dsn = dsn;
+    options.sendTimeout = sendTimeout;
     const std::function<void()> runner = [] {};
     runUntilDone(tidewell::CrashReporter::init(options, runner));
     crashReportsEnabled_ = true;

@@ -47,6 +47,8 @@ protected:
     void reopenWindow();
     // Points the process-wide crash-report client at the receiver; off again after the test.
     void enableCrashReports(const EnvelopeReceiver &receiver);
+    // The same for any DSN (a closed port, say), with the client's send time-out.
+    void enableCrashReports(const QString &dsn, std::chrono::milliseconds sendTimeout);
 
     // The first item of that objectName in the window, dialogs and popups included; with a part,
     // only inside that part (for repeated rows). Null when there is none.

@@ -7,8 +7,8 @@ namespace tidewell {
 QCoro::Task<> CrashReportFeedbackChannel::send(SentryUserFeedback feedback) {
     // Held, so a client closed meanwhile still ends the wait.
     const std::shared_ptr<SentryClient> client = CrashReporter::client();
-    client->captureUserFeedback(feedback);
-    co_await client->sent();
+    auto delivering = client->deliverUserFeedback(std::move(feedback));
+    co_await std::move(delivering);
 }
 
 } // namespace tidewell

@@ -4,7 +4,8 @@
 
 namespace tidewell {
 
-// Hands the record to the process's crash-report client and waits until it has been sent.
+// Hands the record to the process's crash-report client and waits until the service has taken
+// it; fails when it has not.
 class CrashReportFeedbackChannel : public UserFeedbackChannel {
 public:
     QCoro::Task<> send(SentryUserFeedback feedback) override;

@@ -11,7 +11,7 @@
 namespace tidewell {
 
 // Where the feedback form hands a user's record: the crash-report client's user-feedback
-// operation, awaited until the record has gone.
+// operation, awaited until the service has taken the record; fails when it has not.
 class UserFeedbackChannel {
 public:
     virtual ~UserFeedbackChannel() = default;

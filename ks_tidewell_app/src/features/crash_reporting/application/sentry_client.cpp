@@ -7,6 +7,7 @@
 #include "ks_tidewell_app/src/features/crash_reporting/domain/sentry_tracer.h"
 
 #include "ks_firmware_loader/src/async/error_text.h"
+#include "ks_firmware_loader/src/async/exceptions.h"
 
 #include <QRandomGenerator>
 
@@ -106,24 +107,17 @@ SentryId SentryClient::captureMessage(const QString &message, SentryLevel level)
     return captureEvent(std::move(event));
 }
 
-void SentryClient::captureUserFeedback(const SentryUserFeedback &feedback) {
+QCoro::Task<> SentryClient::deliverUserFeedback(SentryUserFeedback feedback) {
     if (!isEnabled()) {
-        return;
+        throw ks::Exception(QStringLiteral("crash reporting is off"));
     }
     if (feedback.eventId.isEmpty()) {
-        options_.logger->warning(QStringLiteral("User feedback dropped: it has no event id"));
-        return;
+        throw ks::Exception(QStringLiteral("the feedback has no event id"));
     }
     const SentryEnvelope envelope = SentryEnvelope::forUserFeedback(feedback);
-    sender_->send(envelope.serialize(std::chrono::system_clock::now()));
-}
-
-QCoro::Task<> SentryClient::sent() {
-    if (!isEnabled()) {
-        co_return;
-    }
-    // A client closed meanwhile drops its sender, which ends the wait.
-    co_await sender_->sent();
+    // A client closed meanwhile drops its sender, which fails the wait.
+    auto delivering = sender_->deliver(envelope.serialize(std::chrono::system_clock::now()));
+    co_await std::move(delivering);
 }
 
 void SentryClient::addBreadcrumb(SentryBreadcrumb breadcrumb) {

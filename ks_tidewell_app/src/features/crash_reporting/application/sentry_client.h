@@ -21,8 +21,9 @@ namespace tidewell {
 class EnvelopeSender;
 class SentryTracer;
 
-// The client of the crash-report service. No call fails or blocks: captures are queued and sent
-// in the background, and a disabled client (no DSN) answers every call without sending anything.
+// The client of the crash-report service. No capture fails or blocks: captures are queued and
+// sent in the background, and a disabled client (no DSN) answers every call without sending
+// anything. Only the delivery of user feedback is awaited, since the user waits for its outcome.
 class SentryClient : public std::enable_shared_from_this<SentryClient> {
 public:
     static std::shared_ptr<SentryClient> disabled();
@@ -40,11 +41,11 @@ public:
     // The id of the queued event, or the empty id when the client is disabled or the capture failed.
     SentryId captureEvent(SentryEvent event);
     SentryId captureMessage(const QString &message, SentryLevel level);
-    // Feedback for the empty id is dropped: the service could not tie it to anything.
-    void captureUserFeedback(const SentryUserFeedback &feedback);
-    // Completes once everything captured before the call has been sent, has failed or was
-    // dropped; at once for a disabled client. Never fails.
-    QCoro::Task<> sent();
+    // Sends the feedback at once and completes when the service has taken it. Fails with
+    // ks::Exception when the client is disabled, the feedback has the empty id (the service could
+    // not tie it to anything), or the service refused it, could not be reached or did not answer
+    // in time (at most EnvelopeSender::kLongestDeliveryWait).
+    QCoro::Task<> deliverUserFeedback(SentryUserFeedback feedback);
     void addBreadcrumb(SentryBreadcrumb breadcrumb);
 
     // The open transaction bound to the scope, or none.

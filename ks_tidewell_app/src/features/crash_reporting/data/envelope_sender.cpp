@@ -7,6 +7,9 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTimer>
+
+#include <algorithm>
 
 namespace tidewell {
 
@@ -18,10 +21,12 @@ const QByteArray kAuthHeaderName = QByteArrayLiteral("X-Sentry-Auth");
 constexpr int kFirstSuccessStatus = 200;
 constexpr int kFirstFailureStatus = 300;
 
-QString failureText(QNetworkReply *reply, std::chrono::milliseconds sendTimeout) {
-    // The transfer time-out is the only thing that cancels a send still watched.
+const QString kClosedText = QStringLiteral("the crash-report client was closed");
+
+QString failureText(QNetworkReply *reply, std::chrono::milliseconds timeout) {
+    // A time-out is the only thing that cancels a send still watched.
     if (reply->error() == QNetworkReply::OperationCanceledError) {
-        return QStringLiteral("no answer within %1 ms").arg(sendTimeout.count());
+        return QStringLiteral("no answer within %1 ms").arg(timeout.count());
     }
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (status.isValid()) {
@@ -49,42 +54,52 @@ EnvelopeSender::~EnvelopeSender() {
         QObject::disconnect(inFlight_, nullptr, nullptr, nullptr);
         inFlight_->abort();
     }
-    for (const SentWait &wait : sentWaits_) {
-        wait.second->complete();
-    }
-}
-
-QCoro::Task<> EnvelopeSender::sent() {
-    if (settled_ >= handedOver_) {
-        co_return;
-    }
-    auto done = std::make_shared<ks::Completer<>>();
-    sentWaits_.emplace_back(handedOver_, done);
-    // Nothing of the sender is touched after this: it may be gone when the wait ends.
-    co_await *done;
-}
-
-void EnvelopeSender::settleOne() {
-    ++settled_;
-    std::erase_if(sentWaits_, [this](const SentWait &wait) {
-        if (wait.first > settled_) {
-            return false;
+    for (Delivery &delivery : deliveries_) {
+        if (!delivery.first.isNull()) {
+            QObject::disconnect(delivery.first, nullptr, nullptr, nullptr);
+            delivery.first->abort();
         }
-        wait.second->complete();
-        return true;
-    });
+        delivery.second.completeError(std::make_exception_ptr(ks::Exception(kClosedText)));
+    }
 }
 
 void EnvelopeSender::send(QByteArray envelope) {
-    ++handedOver_;
     waiting_.push_back(std::move(envelope));
     while (waiting_.size() > options_.maxWaiting) {
         waiting_.pop_front();
-        settleOne();
         failureWarning_.warn(QStringLiteral("Crash reports dropped: more than %1 waiting to be sent")
                                  .arg(options_.maxWaiting));
     }
     startNext();
+}
+
+QCoro::Task<> EnvelopeSender::deliver(QByteArray envelope) {
+    const std::chrono::milliseconds limit = std::min(options_.sendTimeout, kLongestDeliveryWait);
+    const QByteArray body = gzipCompress(envelope);
+    QNetworkReply *reply = post(body, limit);
+    const ks::Completer<> answered;
+    deliveries_.emplace_back(reply, answered);
+    QObject::connect(reply, &QNetworkReply::finished, reply, [this, reply, limit] { onDelivered(reply, limit); });
+    // The transfer time-out restarts with every byte; this one ends the wait however the service trickles.
+    QTimer::singleShot(limit, reply, [reply] { reply->abort(); });
+    // Nothing of the sender is touched after this: it may be gone when the answer comes.
+    co_await answered;
+}
+
+void EnvelopeSender::onDelivered(QNetworkReply *reply, std::chrono::milliseconds limit) {
+    reply->deleteLater();
+    const auto delivery = std::find_if(deliveries_.begin(), deliveries_.end(),
+                                       [reply](const Delivery &each) { return each.first == reply; });
+    if (delivery == deliveries_.end()) {
+        return;
+    }
+    ks::Completer<> answered = delivery->second;
+    deliveries_.erase(delivery);
+    if (succeeded(reply)) {
+        answered.complete();
+    } else {
+        answered.completeError(std::make_exception_ptr(ks::Exception(failureText(reply, limit))));
+    }
 }
 
 void EnvelopeSender::startNext() {
@@ -92,25 +107,25 @@ void EnvelopeSender::startNext() {
         const QByteArray envelope = std::move(waiting_.front());
         waiting_.pop_front();
         try {
-            post(gzipCompress(envelope));
+            inFlight_ = post(gzipCompress(envelope), options_.sendTimeout);
         } catch (const ks::StateError &error) {
             // Runs inside a network signal too, so nothing may escape.
             failureWarning_.warn(QStringLiteral("Crash report not sent: ") + error.toString());
-            settleOne();
+            continue;
         }
+        QNetworkReply *reply = inFlight_;
+        QObject::connect(reply, &QNetworkReply::finished, reply, [this, reply] { onFinished(reply); });
     }
 }
 
-void EnvelopeSender::post(const QByteArray &body) {
+QNetworkReply *EnvelopeSender::post(const QByteArray &body, std::chrono::milliseconds timeout) {
     QNetworkRequest request(options_.url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, kEnvelopeContentType);
     request.setRawHeader(QByteArrayLiteral("Content-Encoding"), kGzip);
     request.setRawHeader(kAuthHeaderName, options_.authHeader);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    request.setTransferTimeout(static_cast<int>(options_.sendTimeout.count()));
-    inFlight_ = manager_->post(request, body);
-    QNetworkReply *reply = inFlight_;
-    QObject::connect(reply, &QNetworkReply::finished, reply, [this, reply] { onFinished(reply); });
+    request.setTransferTimeout(static_cast<int>(timeout.count()));
+    return manager_->post(request, body);
 }
 
 void EnvelopeSender::onFinished(QNetworkReply *reply) {
@@ -119,7 +134,6 @@ void EnvelopeSender::onFinished(QNetworkReply *reply) {
     if (!succeeded(reply)) {
         failureWarning_.warn(QStringLiteral("Crash report not sent: ") + failureText(reply, options_.sendTimeout));
     }
-    settleOne();
     startNext();
 }
 

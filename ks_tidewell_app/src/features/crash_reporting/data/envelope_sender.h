@@ -8,14 +8,13 @@
 #include <QCoro/QCoroTask>
 
 #include <QByteArray>
+#include <QPointer>
 #include <QUrl>
 
 #include <chrono>
 #include <cstddef>
-#include <cstdint>
 #include <deque>
 #include <memory>
-#include <utility>
 #include <vector>
 
 class QNetworkAccessManager;
@@ -39,36 +38,39 @@ struct EnvelopeSenderOptions {
 // destroyed is dropped.
 class EnvelopeSender {
 public:
+    // The longest a caller waits for a delivery, however long the send time-out is.
+    static constexpr std::chrono::milliseconds kLongestDeliveryWait{15000};
+
     explicit EnvelopeSender(EnvelopeSenderOptions options);
     ~EnvelopeSender();
 
     void send(QByteArray envelope);
-    // Envelopes waiting or on their way.
-    std::size_t unsentCount() const { return waiting_.size() + (inFlight_ != nullptr ? 1 : 0); }
-    // Completes once every envelope handed over before the call has left: sent, failed or
-    // dropped (also when the sender is destroyed first). Never fails.
-    QCoro::Task<> sent();
+    // Posts the envelope at once, beside the queue, and completes when the service has taken it
+    // (a 2xx answer). Fails with ks::Exception when it refused it, could not be reached, did not
+    // answer within the send time-out (at most kLongestDeliveryWait), or the sender was destroyed.
+    QCoro::Task<> deliver(QByteArray envelope);
+    // Envelopes waiting or on their way, deliveries included.
+    std::size_t unsentCount() const {
+        return waiting_.size() + (inFlight_ != nullptr ? 1 : 0) + deliveries_.size();
+    }
 
     EnvelopeSender(const EnvelopeSender &) = delete;
     EnvelopeSender &operator=(const EnvelopeSender &) = delete;
 
 private:
-    void startNext();
-    void post(const QByteArray &body);
-    void onFinished(QNetworkReply *reply);
-    // One more envelope has left; wakes the waits it ends.
-    void settleOne();
+    using Delivery = std::pair<QPointer<QNetworkReply>, ks::Completer<>>;
 
-    using SentWait = std::pair<std::uint64_t, std::shared_ptr<ks::Completer<>>>;
+    void startNext();
+    QNetworkReply *post(const QByteArray &body, std::chrono::milliseconds timeout);
+    void onFinished(QNetworkReply *reply);
+    void onDelivered(QNetworkReply *reply, std::chrono::milliseconds limit);
 
     EnvelopeSenderOptions options_;
     std::unique_ptr<QNetworkAccessManager> manager_;
     std::deque<QByteArray> waiting_;
     QNetworkReply *inFlight_ = nullptr;
+    std::vector<Delivery> deliveries_;
     RateLimitedWarning failureWarning_;
-    std::uint64_t handedOver_ = 0;
-    std::uint64_t settled_ = 0;
-    std::vector<SentWait> sentWaits_;
 };
 
 } // namespace tidewell
