@@ -83,34 +83,60 @@ TEST_F(BootloaderExitTest, AFailedExitKeepsTheStatusAndBringsTheButtonBack) {
     EXPECT_EQ(statusOf(0), QStringLiteral("Boot"));
 }
 
-TEST_F(BootloaderExitTest, AnExitActsOnItsOwnRowNotOnAnotherSchoolsRecordAtTheSameAddress) {
-    // A second school whose range overlaps the first holds its own record of device 0.
-    const qint64 south = storeSchool(QStringLiteral("South"), sim::SimulatedNetwork::hostAddress(30),
-                                     sim::SimulatedNetwork::hostAddress(60));
-    const sim::DeviceIdentity &identity = network_.device(0).identity();
-    const tidewell::DeviceDBPtr twin = storeDevice(
-        south, {identity.mac.toLower(), identity.name, identity.type, network_.device(0).address().toString()});
-    loadDevices(network_.count() + 1);
-    deviceList().setDeviceStatus(devices_, DeviceStatus::bootloader);
-    deviceList().setDeviceStatus({twin}, DeviceStatus::bootloader);
-    const QString northKey = tidewell::DeviceTableRow::keyOf(*devices_[0]);
-    const QString southKey = tidewell::DeviceTableRow::keyOf(*twin);
-    const auto inKeyedRow = [&](const QString &key, const QString &objectName) -> QQuickItem * {
+// A second school whose range overlaps the first holds its own record of device 0, listed in its
+// bootloader as the first school's is.
+class OverlappingSchoolsExitTest : public BootloaderExitTest {
+protected:
+    void SetUp() override {
+        BootloaderExitTest::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
+        const qint64 south = storeSchool(QStringLiteral("South"), sim::SimulatedNetwork::hostAddress(30),
+                                         sim::SimulatedNetwork::hostAddress(60));
+        const sim::DeviceIdentity &identity = network_.device(0).identity();
+        const tidewell::DeviceDBPtr twin = storeDevice(
+            south, {identity.mac.toLower(), identity.name, identity.type, network_.device(0).address().toString()});
+        loadDevices(network_.count() + 1);
+        deviceList().setDeviceStatus(devices_, DeviceStatus::bootloader);
+        deviceList().setDeviceStatus({twin}, DeviceStatus::bootloader);
+        northKey_ = tidewell::DeviceTableRow::keyOf(*devices_[0]);
+        southKey_ = tidewell::DeviceTableRow::keyOf(*twin);
+        ASSERT_TRUE(waitFor([&] { return inKeyedRow(southKey_, QStringLiteral("exitBootloaderButton")) != nullptr; }));
+    }
+
+    QQuickItem *inKeyedRow(const QString &key, const QString &objectName) {
         QQuickItem *shown = shownItem(QStringLiteral("deviceRow:") + key);
         return shown == nullptr ? nullptr : shownItem(objectName, shown);
-    };
-    const auto statusIn = [&](const QString &key) { return textOf(inKeyedRow(key, QStringLiteral("statusText"))); };
-    ASSERT_TRUE(waitFor([&] { return inKeyedRow(southKey, QStringLiteral("exitBootloaderButton")) != nullptr; }));
+    }
+    QString statusIn(const QString &key) { return textOf(inKeyedRow(key, QStringLiteral("statusText"))); }
+
+    QString northKey_;
+    QString southKey_;
+};
+
+TEST_F(OverlappingSchoolsExitTest, AFailedExitMarksOnlyItsOwnRow) {
     sim::HttpFaults refusing;
     refusing.refuseConnections = true;
     network_.device(0).setHttpFaults(refusing);
 
-    click(inKeyedRow(southKey, QStringLiteral("exitBootloaderButton")));
+    click(inKeyedRow(southKey_, QStringLiteral("exitBootloaderButton")));
 
-    EXPECT_TRUE(waitFor([&] { return statusIn(southKey) == QStringLiteral("Fail"); }, 30s))
-        << statusIn(southKey).toStdString();
-    EXPECT_TRUE(waitFor([&] { return inKeyedRow(northKey, QStringLiteral("exitBootloaderButton")) != nullptr; }));
-    EXPECT_EQ(statusIn(northKey), QStringLiteral("Boot"));
+    EXPECT_TRUE(waitFor([&] { return statusIn(southKey_) == QStringLiteral("Fail"); }, 30s))
+        << statusIn(southKey_).toStdString();
+    EXPECT_TRUE(waitFor([&] { return inKeyedRow(northKey_, QStringLiteral("exitBootloaderButton")) != nullptr; }));
+    EXPECT_EQ(statusIn(northKey_), QStringLiteral("Boot"));
+}
+
+TEST_F(OverlappingSchoolsExitTest, ASuccessfulExitReadsItsOwnRowAgainAndEveryRowOfTheDeviceFollows) {
+    click(inKeyedRow(southKey_, QStringLiteral("exitBootloaderButton")));
+
+    EXPECT_TRUE(waitFor([&] { return statusIn(southKey_) == QStringLiteral("Online"); }, 30s))
+        << statusIn(southKey_).toStdString();
+    EXPECT_TRUE(waitFor([&] { return statusIn(northKey_) == QStringLiteral("Online"); }, 30s))
+        << statusIn(northKey_).toStdString();
+    EXPECT_EQ(rows().size(), network_.count() + 1);
+    EXPECT_EQ(statusOf(1), QStringLiteral("Boot"));
 }
 
 } // namespace

@@ -13,11 +13,12 @@ namespace {
 // The low four octets of a MAC text: all that a device in its bootloader reports.
 constexpr qsizetype kMacSuffixLength = 11;
 
-bool sameMerged(const DeviceDB &a, const DeviceDB &b) {
+bool sameMacSuffix(const DeviceDB &a, const DeviceDB &b) {
     // Views, not copies: the merge runs for every entry of the list on every found device.
-    return a.schoolRef == b.schoolRef &&
-           QStringView(a.mac).right(kMacSuffixLength) == QStringView(b.mac).right(kMacSuffixLength);
+    return QStringView(a.mac).right(kMacSuffixLength) == QStringView(b.mac).right(kMacSuffixLength);
 }
+
+bool sameMerged(const DeviceDB &a, const DeviceDB &b) { return a.schoolRef == b.schoolRef && sameMacSuffix(a, b); }
 
 std::optional<std::size_t> mergedPosition(const DeviceListEntries &list, const DeviceDB &device) {
     for (std::size_t i = 0; i < list.size(); ++i) {
@@ -100,6 +101,16 @@ void DeviceList::setUpdateState(const QHostAddress &address, const ks::UpdateSta
 DeviceDBPtr DeviceList::entryOf(const DeviceDB &record) const {
     const std::optional<std::size_t> listed = mergedPosition(state(), record);
     return listed ? state()[*listed] : nullptr;
+}
+
+QList<qint64> DeviceList::schoolsListing(const DeviceDB &record) const {
+    QList<qint64> schools{record.schoolRef};
+    for (const DeviceDBPtr &listed : state()) {
+        if (sameMacSuffix(*listed, record) && !schools.contains(listed->schoolRef)) {
+            schools.append(listed->schoolRef);
+        }
+    }
+    return schools;
 }
 
 void DeviceList::setUpdateStateOf(const DeviceDB &record, const ks::UpdateStatus &status) {

@@ -9,6 +9,7 @@
 #include "ks_firmware_loader/src/models/update_status.h"
 
 #include <QHostAddress>
+#include <QList>
 
 #include <vector>
 
@@ -41,6 +42,9 @@ public:
     // The listed device that is the record, matched as update() merges (last 11 MAC characters
     // and school), whatever its address; null when it has left the list.
     DeviceDBPtr entryOf(const DeviceDB &record) const;
+    // The schools of every listed row of the same device (last 11 MAC characters), the record's
+    // own school first, each once.
+    QList<qint64> schoolsListing(const DeviceDB &record) const;
     // Sets that device's status from the update's step; without it nothing happens and nothing
     // is published.
     void setUpdateStateOf(const DeviceDB &record, const ks::UpdateStatus &status);

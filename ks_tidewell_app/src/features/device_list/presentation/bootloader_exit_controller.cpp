@@ -9,6 +9,7 @@
 #include "ks_tidewell_app/src/utils/providers/provider_container.h"
 
 #include "ks_firmware_loader/src/async/detached_task.h"
+#include "ks_firmware_loader/src/async/error_text.h"
 
 #include <optional>
 
@@ -16,14 +17,28 @@ namespace tidewell {
 
 namespace {
 
+// Sweeps the device's address in each of its schools, its own row's school first, so that every
+// row of it shows what it now is; a school that fails leaves the others to go on.
+QCoro::Task<> rereadEveryRow(std::shared_ptr<DeviceRepository> repository, QHostAddress address,
+                             QList<qint64> schools) {
+    for (const qint64 school : schools) {
+        try {
+            auto sweeping = repository->scanSchool({address}, school);
+            co_await std::move(sweeping);
+        } catch (...) {
+            presentationLogger().severe(ks::errorText(std::current_exception()));
+        }
+    }
+}
+
 QCoro::Task<> exitAndWait(ProviderContainer &container, std::shared_ptr<FirmwareUpdateService> service,
                           DeviceDBPtr device, int attempts) {
     co_await service->exitBootloader(device->ip);
     const DeviceOnlineCheckOptions options;
     const bool online = co_await DeviceHttpMethods::isOnline(*device, attempts, options);
     if (online) {
-        const QList<QHostAddress> addresses{device->ip};
-        ks::runDetached(container.read(deviceRepositoryProvider)->refreshDevices(addresses),
+        const QList<qint64> schools = container.read(deviceListProvider)->schoolsListing(*device);
+        ks::runDetached(rereadEveryRow(container.read(deviceRepositoryProvider), device->ip, schools),
                         [](const QString &errorText) { presentationLogger().severe(errorText); });
     } else {
         container.read(deviceListProvider)->setDeviceStatus({device}, DeviceStatus::fail);
