@@ -8,11 +8,15 @@
 #include "ks_tidewell_app/src/features/database/data/object_box.h"
 #include "ks_tidewell_app/src/features/error_notices/data/app_key_repo.h"
 
+#include "ks_firmware_loader/src/async/error_text.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QQuickStyle>
 #include <QSettings>
 #include <QTest>
+
+#include <stdexcept>
 
 namespace testing_support {
 
@@ -27,13 +31,31 @@ void ScreenTest::SetUpTestSuite() {
     QCoreApplication::setApplicationName(QStringLiteral("ScreenTest"));
 }
 
+namespace {
+
+// Thrown, not asserted: GoogleTest then skips the rest of every derived set-up and the test body,
+// reports the reason and tears down what was made, where an assertion would only leave this function.
+[[noreturn]] void setUpFailed(const QString &reason) {
+    throw std::runtime_error("The screen test could not be set up: " + reason.toStdString());
+}
+
+} // namespace
+
 void ScreenTest::SetUp() {
-    ASSERT_TRUE(home_.isValid());
+    if (!home_.isValid()) {
+        setUpFailed(QStringLiteral("no temporary home folder: ") + home_.errorString());
+    }
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, home_.filePath(QStringLiteral("config")));
     tidewell::ObjectBoxOptions storeOptions;
     storeOptions.documentsFolder = home_.filePath(QStringLiteral("Documents"));
-    ASSERT_TRUE(QDir().mkpath(storeOptions.documentsFolder));
-    tidewell::setObjectbox(runUntilDone(tidewell::ObjectBox::create(storeOptions)));
+    if (!QDir().mkpath(storeOptions.documentsFolder)) {
+        setUpFailed(QStringLiteral("the documents folder cannot be made"));
+    }
+    try {
+        tidewell::setObjectbox(runUntilDone(tidewell::ObjectBox::create(storeOptions)));
+    } catch (...) {
+        setUpFailed(ks::errorText(std::current_exception()));
+    }
 
     container_.read(tidewell::filePickerProvider)->setState(filePicker_);
     container_.read(tidewell::urlLauncherProvider)->setState(urlLauncher_);
@@ -56,13 +78,17 @@ void ScreenTest::openWindow() {
     QObject::connect(engine_.get(), &QQmlApplicationEngine::warnings,
                      [this](const QList<QQmlError> &warnings) { guard_->recordEngineWarnings(warnings); });
     window_ = tidewell::loadMainWindow(*engine_, container_);
-    ASSERT_NE(window_, nullptr);
+    if (window_ == nullptr) {
+        setUpFailed(QStringLiteral("the window did not load: ") + guard_->messages().join(QLatin1Char('\n')));
+    }
     QObject::connect(&messageArea(), &tidewell::SnackBarHost::shownChanged, window_, [this] {
         if (messageArea().showing()) {
             shownSnackBars_.append(messageArea().message());
         }
     });
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window_));
+    if (!QTest::qWaitForWindowExposed(window_)) {
+        setUpFailed(QStringLiteral("the window was never shown"));
+    }
 }
 
 void ScreenTest::reopenWindow() {
@@ -81,8 +107,11 @@ void ScreenTest::TearDown() {
         tidewell::CrashReporter::close();
     }
     tidewell::setObjectbox(nullptr);
-    EXPECT_TRUE(guard_->messages().isEmpty()) << guard_->messages().join(QLatin1Char('\n')).toStdString();
-    guard_.reset();
+    // Null when the set-up stopped before the window.
+    if (guard_ != nullptr) {
+        EXPECT_TRUE(guard_->messages().isEmpty()) << guard_->messages().join(QLatin1Char('\n')).toStdString();
+        guard_.reset();
+    }
 }
 
 void ScreenTest::enableCrashReports(const EnvelopeReceiver &receiver) {
@@ -100,7 +129,11 @@ void ScreenTest::enableCrashReports(const QString &dsn, std::chrono::millisecond
 
 namespace {
 
+// Null for no root: a set-up that stopped before the window leaves nothing to find.
 QQuickItem *firstNamed(const QObject *root, const QString &objectName, bool visibleOnly) {
+    if (root == nullptr) {
+        return nullptr;
+    }
     for (QQuickItem *item : root->findChildren<QQuickItem *>(objectName)) {
         if (!visibleOnly || item->isVisible()) {
             return item;
@@ -120,7 +153,7 @@ QQuickItem *ScreenTest::findVisible(const QString &objectName, const QObject *pa
 }
 
 QObject *ScreenTest::findObject(const QString &objectName) const {
-    return window_->findChild<QObject *>(objectName);
+    return window_ == nullptr ? nullptr : window_->findChild<QObject *>(objectName);
 }
 
 tidewell::SnackBarHost &ScreenTest::messageArea() {
@@ -146,6 +179,9 @@ void collectShown(QQuickItem *item, const std::function<bool(const QQuickItem *)
 QList<QQuickItem *> ScreenTest::shownItems(const std::function<bool(const QQuickItem *)> &wanted,
                                            QQuickItem *root) const {
     QList<QQuickItem *> found;
+    if (root == nullptr && window_ == nullptr) {
+        return found;
+    }
     collectShown(root != nullptr ? root : window_->contentItem(), wanted, found);
     return found;
 }
