@@ -1,3 +1,5 @@
+#include "fifo_release.h"
+#include "folder_snapshot.h"
 #include "store_fixture.h"
 
 #include "ks_tidewell_app/src/features/database/data/store/store_exception.h"
@@ -9,8 +11,14 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <chrono>
 #include <functional>
-#include <map>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 
@@ -29,14 +37,27 @@ void write(const QString &path, const QByteArray &bytes) {
     file.write(bytes);
 }
 
-// Every file of the folder with its bytes.
-std::map<QString, QByteArray> snapshot(const QString &folder) {
-    std::map<QString, QByteArray> files;
-    for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::Hidden)) {
-        files[name] = contents(QDir(folder).filePath(name));
-    }
-    return files;
+void makeFifo(const QString &path) { ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0); }
+
+// A socket file stays where it was bound after its descriptor is closed.
+void makeSocket(const QString &path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray native = QFile::encodeName(path);
+    ASSERT_LT(std::size_t(native.size()), sizeof address.sun_path);
+    std::copy(native.begin(), native.end(), address.sun_path);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    const int bound = ::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address);
+    ::close(fd);
+    ASSERT_EQ(bound, 0);
 }
+
+std::function<void(const QString &)> linkTo(const QString &target) {
+    return [target](const QString &link) { ASSERT_TRUE(QFile::link(target, link)); };
+}
+
+void makeFolder(const QString &path) { ASSERT_TRUE(QDir().mkpath(path)); }
 
 // The store file and, when they are there, its log and shared-memory index, as a killed run
 // leaves them.
@@ -79,6 +100,12 @@ protected:
             return error.message();
         }
         return {};
+    }
+
+    // A new store of this model in another folder, closed; its bytes.
+    static QByteArray freshStore(const QString &elsewhere) {
+        testing_support::runUntilDone(Store::open(elsewhere, model(), store_test::fastOptions())).reset();
+        return contents(QDir(elsewhere).filePath(Store::kFileName));
     }
 
     QString folder() const { return documents.filePath(QStringLiteral("obx-v0.5")); }
@@ -189,14 +216,69 @@ TEST_F(StoreOpening, DamagedStoresAreRefusedAndTheFileAndItsSiblingsStayByteIden
         ASSERT_TRUE(QDir().mkpath(folder()));
         write(QDir(folder()).filePath(QStringLiteral("data.mdb")), QByteArray(64, '\x7f'));
         c.make();
-        const auto before = snapshot(folder());
+        const testing_support::FolderSnapshot before(folder());
 
         const QString failure = openFailure(model());
 
         EXPECT_TRUE(failure.contains(folder())) << failure.toStdString();
-        EXPECT_EQ(snapshot(folder()), before);
+        EXPECT_EQ(testing_support::FolderSnapshot(folder()), before);
     }
     sqlite3_close(foreign);
+}
+
+// Far longer than a refusal takes on a loaded machine: an open still running then waits on a FIFO.
+constexpr std::chrono::seconds kFifoGrace{5};
+
+TEST_F(StoreOpening, FilesThatAreNotRegularAreRefusedAtOnceAndLeftAsTheyAre) {
+    QTemporaryDir scratch;
+    const QByteArray good = freshStore(scratch.path());
+    const QString fifoElsewhere = scratch.filePath(QStringLiteral("pipe"));
+    makeFifo(fifoElsewhere);
+
+    struct Case {
+        const char *name;
+        QString suffix;
+        std::function<void(const QString &file)> make;
+    };
+    const Case cases[] = {
+        {"a FIFO as the store", {}, makeFifo},
+        {"a FIFO as its log", QStringLiteral("-wal"), makeFifo},
+        {"a FIFO as its index", QStringLiteral("-shm"), makeFifo},
+        {"a FIFO as its journal", QStringLiteral("-journal"), makeFifo},
+        {"a socket as the store", {}, makeSocket},
+        {"a link to a device as the store", {}, linkTo(QStringLiteral("/dev/null"))},
+        {"a link to a device as its index", QStringLiteral("-shm"), linkTo(QStringLiteral("/dev/zero"))},
+        {"a link to a FIFO as the store", {}, linkTo(fifoElsewhere)},
+        {"a folder as its journal", QStringLiteral("-journal"), makeFolder},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(QDir(folder()).removeRecursively() || !QDir(folder()).exists());
+        ASSERT_TRUE(QDir().mkpath(folder()));
+        const QString file = storeFile() + c.suffix;
+        if (!c.suffix.isEmpty()) {
+            write(storeFile(), good);
+        }
+        c.make(file);
+        const testing_support::FolderSnapshot before(folder());
+        const testing_support::FifoRelease release({file, fifoElsewhere}, kFifoGrace);
+
+        const QString failure = openFailure(model());
+
+        EXPECT_FALSE(release.released()) << "the open waited on a FIFO";
+        EXPECT_TRUE(failure.contains(folder())) << failure.toStdString();
+        const QString reason = QFileInfo(file).fileName() + QStringLiteral(" is not a regular file");
+        EXPECT_TRUE(failure.contains(reason)) << failure.toStdString();
+        EXPECT_EQ(testing_support::FolderSnapshot(folder()), before);
+    }
+}
+
+TEST_F(StoreOpening, ALinkToAStoreElsewhereOpens) {
+    QTemporaryDir scratch;
+    freshStore(scratch.path());
+    ASSERT_TRUE(QDir().mkpath(folder()));
+    linkTo(QDir(scratch.path()).filePath(Store::kFileName))(storeFile());
+    EXPECT_EQ(openFailure(model()), QString());
 }
 
 TEST_F(StoreOpening, AStoreKilledWithItsLastCommitsInItsLogOpensWithThem) {

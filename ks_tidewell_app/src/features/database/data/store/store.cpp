@@ -3,6 +3,7 @@
 #include "ks_tidewell_app/src/features/database/data/store/store_exception.h"
 #include "ks_tidewell_app/src/features/database/data/store/store_file_access.h"
 #include "ks_tidewell_app/src/features/database/data/store/store_file_check.h"
+#include "ks_tidewell_app/src/features/database/data/store/store_file_kinds.h"
 
 #include "ks_firmware_loader/src/async/error_text.h"
 #include "ks_firmware_loader/src/async/exceptions.h"
@@ -58,6 +59,7 @@ QCoro::Task<> Store::openConnections() {
                 throw StoreException(QStringLiteral("the folder cannot be created"));
             }
             StoreFileAccess::verifyWritable(directory, path);
+            StoreFileKinds::verifyRegular(path);
             StoreFileCheck::verify(path, *schema);
             connection = std::make_unique<StoreConnection>(path, schema, options);
             connection->prepare();

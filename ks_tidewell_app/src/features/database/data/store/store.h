@@ -35,8 +35,9 @@ public:
 
     // Creates the folder and the store when missing, or opens the store made there before with
     // the same model. Fails with StoreException naming the folder otherwise (a folder or store
-    // file this user cannot write, a damaged file, a file that is no store of ours, a store made
-    // with another model); such a file is never changed or removed.
+    // file this user cannot write, a store file that is no regular file, a damaged file, a file
+    // that is no store of ours, a store made with another model); such a file is never changed or
+    // removed.
     static QCoro::Task<std::shared_ptr<Store>> open(QString directory, ModelDefinition model, StoreOptions options);
 
     ~Store();

@@ -1,10 +1,10 @@
 #include "ks_tidewell_app/src/features/database/data/store/store_file_access.h"
 
 #include "ks_tidewell_app/src/features/database/data/store/store_exception.h"
+#include "ks_tidewell_app/src/features/database/data/store/store_file_names.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QStringList>
 
 #include <cerrno>
 
@@ -14,9 +14,6 @@
 namespace tidewell {
 
 namespace {
-
-// The files SQLite writes beside the database, by these names.
-const QStringList kStoreSuffixes{QString(), QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")};
 
 // With the effective user's rights, as the open would have them; a read-only mount fails too.
 bool mayWrite(const QString &path, int rights) {
@@ -33,8 +30,7 @@ void StoreFileAccess::verifyWritable(const QString &directory, const QString &pa
     if (!mayWrite(directory, W_OK | X_OK)) {
         throw StoreException(QStringLiteral("this user cannot write the folder"));
     }
-    for (const QString &suffix : kStoreSuffixes) {
-        const QString file = path + suffix;
+    for (const QString &file : storeFileNames(path)) {
         if (exists(file) && !mayWrite(file, R_OK | W_OK)) {
             throw StoreException(QStringLiteral("this user cannot write %1").arg(QFileInfo(file).fileName()));
         }
