@@ -96,6 +96,16 @@ protected:
         }
     }
 
+    // Fills all three fields, the feedback with "Kept", and presses "Submit", which it gives.
+    QQuickItem *submitFilledForm() {
+        fill("nameField", QStringLiteral("Ada"));
+        fill("emailField", QStringLiteral("ada@example.org"));
+        fill("feedbackField", QStringLiteral("Kept"));
+        QQuickItem *submit = find(QStringLiteral("submitButton"));
+        click(submit);
+        return submit;
+    }
+
     bool errorShown(const char *error) const {
         const QQuickItem *label = find(QString::fromLatin1(error));
         return label != nullptr && label->isVisible() && label->property("text").toString() == kMandatory;
@@ -241,10 +251,7 @@ TEST_F(FeedbackFormTest, CancelLeavesTheStoredNameAndEmailAsTheyWere) {
 
 TEST_F(FeedbackFormTest, WithTheClientOffNothingIsSentTheUserIsToldAndTheFormStaysWithItsText) {
     openForm();
-    fill("nameField", QStringLiteral("Ada"));
-    fill("emailField", QStringLiteral("ada@example.org"));
-    fill("feedbackField", QStringLiteral("Kept"));
-    click(find(QStringLiteral("submitButton")));
+    submitFilledForm();
     ASSERT_TRUE(waitFor([&] { return messageArea().message() == QStringLiteral("User feedback could not be sent"); }));
     EXPECT_FALSE(formClosed());
     EXPECT_EQ(text("feedbackField"), QStringLiteral("Kept"));
@@ -309,11 +316,7 @@ TEST_F(FeedbackFormTest, AFeedbackTheServiceDidNotTakeIsNotCalledSubmittedAndThe
         testing_support::LogCapture presentation(QStringLiteral("presentation"));
         shownSnackBars_.clear();
         openForm();
-        fill("nameField", QStringLiteral("Ada"));
-        fill("emailField", QStringLiteral("ada@example.org"));
-        fill("feedbackField", QStringLiteral("Kept"));
-        QQuickItem *submit = find(QStringLiteral("submitButton"));
-        click(submit);
+        QQuickItem *submit = submitFilledForm();
 
         ASSERT_TRUE(waitFor([&] { return !shownSnackBars_.isEmpty(); }, 10s));
         EXPECT_EQ(shownSnackBars_, QStringList{QStringLiteral("User feedback could not be sent")});
@@ -337,11 +340,7 @@ TEST_F(FeedbackFormTest, AFailedSendEndsTheSendingSaysSoAndKeepsTheFormWithItsTe
         container_.read(tidewell::userFeedbackChannelProvider)->setState(channel);
         testing_support::LogCapture presentation(QStringLiteral("presentation"));
         openForm();
-        fill("nameField", QStringLiteral("Ada"));
-        fill("emailField", QStringLiteral("ada@example.org"));
-        fill("feedbackField", QStringLiteral("Kept"));
-        QQuickItem *submit = find(QStringLiteral("submitButton"));
-        click(submit);
+        QQuickItem *submit = submitFilledForm();
         ASSERT_EQ(channel->sends, 1);
         if (waits) {
             EXPECT_FALSE(submit->isEnabled());
