@@ -212,7 +212,7 @@ QCoro::Task<> run() {
 
 int main(int argc, char **argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+        qputenv("QT_QPA_PLATFORM", OFFSCREEN_PLATFORM);
     }
     QGuiApplication app(argc, argv);
     // The window's state holders give their loggers levels when first read, as in the application.

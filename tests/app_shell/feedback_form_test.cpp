@@ -142,9 +142,10 @@ TEST_F(FeedbackFormTest, TheFeedbackFieldShowsFiveToFifteenLinesThenScrolls) {
     const QQuickItem *field = find(QStringLiteral("feedbackField"));
     const double fiveLines = scroll->height();
     fill("feedbackField", QStringLiteral("a"));
-    for (int line = 0; line < 9; ++line) {
-        pressKey(Qt::Key_Return);
-    }
+    // Ten lines in one edit: typed one by one, a frame between two keys could lay out eight or
+    // nine, which the wait below would take for ten.
+    QMetaObject::invokeMethod(find(QStringLiteral("feedbackField")), "insert", Q_ARG(int, 1),
+                              Q_ARG(QString, QString(9, u'\n')));
     // Layouts follow at the next frame.
     ASSERT_TRUE(waitFor([&] { return scroll->height() > fiveLines * 1.5; })) << scroll->height();
     const double lineHeight = (scroll->height() - fiveLines) / 5;

@@ -12,6 +12,7 @@
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QScreen>
 #include <QTest>
 #include <QUrl>
 
@@ -83,6 +84,17 @@ protected:
 
 TEST_F(MainWindowTest, LoadsWithTheApplicationTitle) {
     EXPECT_EQ(window_->title(), QStringLiteral("Kestrin Tidewell"));
+}
+
+// The tests' offscreen screen is a desktop's, with room for the usual window.
+TEST_F(MainWindowTest, OpensShownAtItsUsualSizeInsideItsScreen) {
+    const QRect area = window_->screen()->availableGeometry();
+    ASSERT_GE(area.width(), 1280);
+    ASSERT_GE(area.height(), 800);
+    EXPECT_TRUE(window_->isVisible());
+    EXPECT_EQ(window_->visibility(), QWindow::Windowed);
+    EXPECT_EQ(window_->size(), QSize(1280, 800));
+    EXPECT_TRUE(area.contains(window_->geometry())) << ::testing::PrintToString(window_->geometry());
 }
 
 TEST_F(MainWindowTest, UsesNotoSans) {

@@ -14,37 +14,11 @@ fi
 program=$2
 close_window=$3
 
-home=$(mktemp -d)
-pid=
-# A program left running would hold the test's output open until CTest's time-out.
-trap '[ -z "$pid" ] || kill -9 "$pid" 2>/dev/null || true; rm -rf "$home"' EXIT
-mkdir -m 700 "$home/runtime"
-export HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_RUNTIME_DIR="$home/runtime"
-unset QT_QPA_PLATFORM
+failure_context=
+# shellcheck source=tests/startup/program_under_x.sh
+. "$(dirname "$0")/program_under_x.sh"
 
-fail() {
-  echo "FAILED: $*"
-  echo "--- the program's standard error:"
-  cat "$home/errors.log"
-  exit 1
-}
-
-# Polls a condition ten times a second for at most three minutes: an ASan build starting under a
-# busy machine's software renderer takes far longer than the few seconds it takes alone.
-wait_until() {
-  for _ in $(seq 1800); do
-    if "$@"; then return 0; fi
-    sleep 0.1
-  done
-  return 1
-}
-
-"$program" 2>"$home/errors.log" &
-pid=$!
-running() { kill -0 "$pid" 2>/dev/null; }
-
-window=$(timeout 180 xdotool search --sync --onlyvisible --name '^Kestrin Tidewell$' | head -n 1) ||
-  fail "no window showed"
+start_program "$program"
 
 # Where Qt's file dialog opens: the middle of the 1280 x 800 window.
 dialog_area=640x400+320+200
@@ -70,9 +44,5 @@ dialog_drawn_or_ended() {
 wait_until dialog_drawn_or_ended || fail "no file dialog was drawn"
 running || fail "the program ended when the file dialog opened"
 
-"$close_window" "$window"
-wait_until eval '! running' || fail "the program did not end after its window was closed"
-status=0
-wait "$pid" || status=$?
-[ "$status" = 0 ] || fail "the program ended with exit code $status"
+close_and_expect_clean_exit "$close_window"
 echo "The file dialog was drawn and the program ended with exit code 0."

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 int main(int argc, char **argv) {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", KS_OFFSCREEN_PLATFORM);
+    }
     QGuiApplication app(argc, argv);
     // As start-up does: the window's state holders give their loggers levels when first read.
     ks::Logger::setHierarchicalLoggingEnabled(true);

@@ -7,13 +7,7 @@ ApplicationWindow {
     id: myApp
     objectName: "myApp"
     title: "Kestrin Tidewell"
-    width: 1280
-    height: 800
-    // Below this the panels would squeeze their fields; a narrower screen scrolls the top row and
-    // the table instead.
-    minimumWidth: 1024
-    minimumHeight: 768
-    visible: true
+    // Sized for its screen and shown by loadMainWindow, so it never shows at a size that does not fit.
 
     // The message area that the navigator key reaches.
     required property var snackBarHost

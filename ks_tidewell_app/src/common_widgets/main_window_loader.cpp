@@ -1,6 +1,7 @@
 #include "ks_tidewell_app/src/common_widgets/main_window_loader.h"
 
 #include "ks_tidewell_app/src/common_widgets/bridge/provider_scope.h"
+#include "ks_tidewell_app/src/common_widgets/window_placement.h"
 
 #include "ks_tidewell_app/src/features/error_notices/data/app_key_repo.h"
 #include "ks_tidewell_app/src/features/error_notices/presentation/snack_bar_host.h"
@@ -52,6 +53,7 @@ QQuickWindow *loadMainWindow(QQmlApplicationEngine &engine, ProviderContainer &c
     // The message area goes with its window.
     messageArea->setParent(window);
     container.read(appKeyRepoProvider)->key()->install(messageArea);
+    showPlaced(*window);
     return window;
 }
 

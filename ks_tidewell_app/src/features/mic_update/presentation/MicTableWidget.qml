@@ -25,6 +25,10 @@ Item {
         return Math.max(0, Math.min(Math.ceil(longest) + portLabelPadding, free))
     }
     readonly property var columnWidths: fixedColumnWidths.concat([portNameWidth + portButtonsWidth])
+    // Every column side by side.
+    readonly property real rowWidth: columnWidths.reduce((sum, w) => sum + w, 0)
+    // Below the rows for the sideways scroll bar.
+    readonly property int scrollBarRoom: 12
 
     // The font the port cells are drawn in.
     Label {
@@ -40,139 +44,159 @@ Item {
         id: log
     }
 
-    Column {
+    // Narrower than its columns, the table scrolls sideways, the heading with the rows, so the
+    // port's buttons stay within reach.
+    Flickable {
+        id: sideways
+        objectName: "micTableScroller"
+        readonly property bool scrolls: table.rowWidth > width
         anchors.fill: parent
-        spacing: 0
-
-        Row {
-            objectName: "micTableHeader"
-            height: 40
-                Repeater {
-                model: ["Name", "Model", "Version", "PID", "Port"]
-                Label {
-                    required property string modelData
-                    required property int index
-                    width: table.columnWidths[index]
-                    height: 40
-                    leftPadding: 8
-                    verticalAlignment: Text.AlignVCenter
-                    text: modelData
-                    font.bold: true
-                }
-            }
+        contentWidth: Math.max(width, table.rowWidth)
+        contentHeight: height
+        flickableDirection: Flickable.HorizontalFlick
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+        ScrollBar.horizontal: ScrollBar {
+            policy: sideways.scrolls ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
         }
 
-        Flickable {
-            width: parent.width
-            height: parent.height - 40
-            clip: true
-            contentHeight: rowColumn.height
-            boundsBehavior: Flickable.StopAtBounds
+        Column {
+            width: sideways.contentWidth
+            height: sideways.height
+            spacing: 0
 
-            Column {
-                id: rowColumn
-                width: parent.width
-
-                Repeater {
-                    model: table.rows
-
-                    delegate: Rectangle {
-                        id: row
-                        required property var modelData
+            Row {
+                objectName: "micTableHeader"
+                height: 40
+                    Repeater {
+                    model: ["Name", "Model", "Version", "PID", "Port"]
+                    Label {
+                        required property string modelData
                         required property int index
+                        width: table.columnWidths[index]
+                        height: 40
+                        leftPadding: 8
+                        verticalAlignment: Text.AlignVCenter
+                        text: modelData
+                        font.bold: true
+                    }
+                }
+            }
 
-                        objectName: "micTableRow:" + modelData.port
-                        width: rowColumn.width
-                        height: 56
-                        color: index % 2 === 0 ? KsTheme.grey100 : "white"
+            Flickable {
+                width: parent.width
+                height: parent.height - 40
+                clip: true
+                contentHeight: rowColumn.height
+                // The last row stays above the sideways scroll bar.
+                bottomMargin: sideways.scrolls ? table.scrollBarRoom : 0
+                boundsBehavior: Flickable.StopAtBounds
 
-                        MicLocator {
-                            id: locator
-                            port: row.modelData.port
-                        }
+                Column {
+                    id: rowColumn
+                    width: parent.width
 
-                        Row {
-                            anchors.verticalCenter: parent.verticalCenter
+                    Repeater {
+                        model: table.rows
 
-                            Label {
-                                objectName: "nameCell"
-                                width: table.columnWidths[0]
-                                leftPadding: 8
-                                anchors.verticalCenter: parent.verticalCenter
-                                text: row.modelData.name
-                                textFormat: Text.PlainText
-                                elide: Text.ElideRight
+                        delegate: Rectangle {
+                            id: row
+                            required property var modelData
+                            required property int index
+
+                            objectName: "micTableRow:" + modelData.port
+                            width: rowColumn.width
+                            height: 56
+                            color: index % 2 === 0 ? KsTheme.grey100 : "white"
+
+                            MicLocator {
+                                id: locator
+                                port: row.modelData.port
                             }
-                            Label {
-                                objectName: "modelCell"
-                                width: table.columnWidths[1]
-                                leftPadding: 8
-                                anchors.verticalCenter: parent.verticalCenter
-                                text: row.modelData.productName
-                                textFormat: Text.PlainText
-                                elide: Text.ElideRight
-                            }
-                            Label {
-                                objectName: "versionCell"
-                                width: table.columnWidths[2]
-                                leftPadding: 8
-                                anchors.verticalCenter: parent.verticalCenter
-                                text: row.modelData.version
-                                textFormat: Text.PlainText
-                            }
-                            Label {
-                                objectName: "pidCell"
-                                width: table.columnWidths[3]
-                                leftPadding: 8
-                                anchors.verticalCenter: parent.verticalCenter
-                                text: row.modelData.pid + "\n" + row.modelData.ipei
-                                textFormat: Text.PlainText
-                            }
+
                             Row {
-                                width: table.columnWidths[4]
-                                spacing: 8
                                 anchors.verticalCenter: parent.verticalCenter
 
                                 Label {
-                                    objectName: "portCell"
-                                    width: table.portNameWidth
-                                    leftPadding: table.portLabelPadding
+                                    objectName: "nameCell"
+                                    width: table.columnWidths[0]
+                                    leftPadding: 8
                                     anchors.verticalCenter: parent.verticalCenter
-                                    text: row.modelData.port
+                                    text: row.modelData.name
                                     textFormat: Text.PlainText
                                     elide: Text.ElideRight
                                 }
-                                MicIconButton {
-                                    objectName: "ConnectBtn"
+                                Label {
+                                    objectName: "modelCell"
+                                    width: table.columnWidths[1]
+                                    leftPadding: 8
                                     anchors.verticalCenter: parent.verticalCenter
-                                    text: "Connect"
-                                    glyph: "\ue157"
-                                    onClicked: {
-                                        log.config("ConnectBtn pressed: " + row.modelData.port)
-                                        table.connectionController.connectScanned(row.modelData.port, row.modelData)
-                                    }
+                                    text: row.modelData.productName
+                                    textFormat: Text.PlainText
+                                    elide: Text.ElideRight
                                 }
-                                Item {
-                                    objectName: "LocateBtn"
-                                    width: 100
-                                    height: 48
+                                Label {
+                                    objectName: "versionCell"
+                                    width: table.columnWidths[2]
+                                    leftPadding: 8
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    text: row.modelData.version
+                                    textFormat: Text.PlainText
+                                }
+                                Label {
+                                    objectName: "pidCell"
+                                    width: table.columnWidths[3]
+                                    leftPadding: 8
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    text: row.modelData.pid + "\n" + row.modelData.ipei
+                                    textFormat: Text.PlainText
+                                }
+                                Row {
+                                    width: table.columnWidths[4]
+                                    spacing: 8
                                     anchors.verticalCenter: parent.verticalCenter
 
-                                    Button {
-                                        objectName: "locateButton"
-                                        anchors.fill: parent
-                                        visible: !locator.busy
-                                        text: "Locate"
-                                        font.capitalization: Font.MixedCase
-                                        onClicked: locator.locate()
+                                    Label {
+                                        objectName: "portCell"
+                                        width: table.portNameWidth
+                                        leftPadding: table.portLabelPadding
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        text: row.modelData.port
+                                        textFormat: Text.PlainText
+                                        elide: Text.ElideRight
                                     }
-                                    BusyIndicator {
-                                        objectName: "locateBusyIndicator"
-                                        anchors.centerIn: parent
-                                        height: 40
-                                        width: 40
-                                        visible: locator.busy
-                                        running: visible
+                                    MicIconButton {
+                                        objectName: "ConnectBtn"
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        text: "Connect"
+                                        glyph: "\ue157"
+                                        onClicked: {
+                                            log.config("ConnectBtn pressed: " + row.modelData.port)
+                                            table.connectionController.connectScanned(row.modelData.port, row.modelData)
+                                        }
+                                    }
+                                    Item {
+                                        objectName: "LocateBtn"
+                                        width: 100
+                                        height: 48
+                                        anchors.verticalCenter: parent.verticalCenter
+
+                                        Button {
+                                            objectName: "locateButton"
+                                            anchors.fill: parent
+                                            visible: !locator.busy
+                                            text: "Locate"
+                                            font.capitalization: Font.MixedCase
+                                            onClicked: locator.locate()
+                                        }
+                                        BusyIndicator {
+                                            objectName: "locateBusyIndicator"
+                                            anchors.centerIn: parent
+                                            height: 40
+                                            width: 40
+                                            visible: locator.busy
+                                            running: visible
+                                        }
                                     }
                                 }
                             }
