@@ -5,6 +5,7 @@
 
 #include "ks_firmware_loader/src/async/error_text.h"
 
+#include <QCoreApplication>
 #include <QJsonObject>
 
 #include <gtest/gtest.h>
@@ -30,6 +31,17 @@ std::optional<QString> deliveryFailure(QCoro::Task<> delivering) {
         return ks::errorText(std::current_exception());
     }
     return std::nullopt;
+}
+
+// The task, marking when it has ended, failed or not.
+QCoro::Task<> endsInto(QCoro::Task<> task, std::shared_ptr<bool> ended) {
+    try {
+        co_await std::move(task);
+    } catch (...) {
+        *ended = true;
+        throw;
+    }
+    *ended = true;
 }
 
 class FeedbackDeliveryTest : public ::testing::Test {
@@ -59,12 +71,15 @@ TEST_F(FeedbackDeliveryTest, CompletesOnlyOnceTheServiceHasTakenTheFeedback) {
     receiver_.holdAnswers();
     const auto client = clientFor(receiver_.dsn());
     const SentryId id = client->captureMessage(QStringLiteral("User feedback"), SentryLevel::info);
-    auto delivering = client->deliverUserFeedback(feedbackFor(id));
+    const auto ended = std::make_shared<bool>(false);
+    auto delivering = endsInto(client->deliverUserFeedback(feedbackFor(id)), ended);
     ASSERT_TRUE(receiver_.waitForEnvelopes(2));
-    EXPECT_GT(client->unsentCount(), 0u);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(*ended);
 
     receiver_.releaseAnswers();
     EXPECT_EQ(deliveryFailure(std::move(delivering)), std::nullopt);
+    EXPECT_TRUE(*ended);
     bool reported = false;
     for (const testing_support::ReceivedEnvelope &envelope : receiver_.envelopes()) {
         const QJsonObject report = envelope.item(QStringLiteral("user_report")).json;
