@@ -9,7 +9,7 @@ set -euo pipefail
 # a child forked from a threaded AddressSanitizer process can spin for ever on an allocator lock
 # that another thread held at the fork, so the window never shows.
 if [ "${1:-}" != --inside ]; then
-  exec dbus-run-session -- xvfb-run -a -s "-screen 0 1280x800x24" "$0" --inside "$@"
+  exec dbus-run-session -- "$(dirname "$0")/../../scripts/own-x-server" 1280x800 "$0" --inside "$@"
 fi
 program=$2
 close_window=$3

@@ -31,12 +31,18 @@ wait_until() {
 
 running() { kill -0 "$pid" 2>/dev/null; }
 
+# Sets window to the id of the program's shown window. A window can go between xdotool finding it
+# and reading its attributes, which ends that search with an X error, so the caller asks again.
+find_window() {
+  window=$(xdotool search --onlyvisible --name '^Kestrin Tidewell$' 2>/dev/null | head -n 1) && [ -n "$window" ]
+}
+
 # Starts the program and sets window to its window's id once it shows.
 start_program() {
   "$1" 2>"$home/errors.log" &
   pid=$!
-  window=$(timeout 240 xdotool search --sync --onlyvisible --name '^Kestrin Tidewell$' | head -n 1) ||
-    fail "no window showed"
+  wait_until eval 'find_window || ! running' || fail "no window showed"
+  running || fail "the program ended before its window showed"
 }
 
 # Closes the window as a window manager would and expects the program to end with exit code 0.

@@ -7,7 +7,7 @@ set -euo pipefail
 
 # A session bus as on a desktop: see program_as_a_user.sh.
 if [ "${1:-}" != --inside ]; then
-  exec dbus-run-session -- xvfb-run -a -s "-screen 0 ${1}x24" "$0" --inside "$@"
+  exec dbus-run-session -- "$(dirname "$0")/../../scripts/own-x-server" "$1" "$0" --inside "$@"
 fi
 screen_size=$2
 program=$3
