@@ -29,7 +29,15 @@ QString documentsFolder(const QString &given) {
 
 } // namespace
 
+RecordReaders objectBoxRecordReaders() {
+    const ObjectBoxModel &model = getObjectBoxModel();
+    return {{SchoolDB_::entityId, recordReaderOf(model.schoolBinding)},
+            {DeviceDB_::entityId, recordReaderOf(model.deviceBinding)},
+            {ConfigFileDB_::entityId, recordReaderOf(model.configFileBinding)}};
+}
+
 QCoro::Task<std::shared_ptr<Store>> openStore(QString directory, StoreOptions options) {
+    options.recordReaders = objectBoxRecordReaders();
     return Store::open(std::move(directory), getObjectBoxModel().definition, options);
 }
 

@@ -19,7 +19,11 @@ struct ObjectBoxOptions {
     StoreOptions store;
 };
 
-// Opens (creating when needed) the store in the directory with getObjectBoxModel().
+// The readers of getObjectBoxModel()'s entities, with which opening checks every stored record.
+RecordReaders objectBoxRecordReaders();
+
+// Opens (creating when needed) the store in the directory with getObjectBoxModel(), after reading
+// every stored record through the model's readers.
 QCoro::Task<std::shared_ptr<Store>> openStore(QString directory, StoreOptions options);
 
 // The open store with its three boxes, each made once, in the order school, device,

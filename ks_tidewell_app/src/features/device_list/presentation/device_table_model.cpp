@@ -1,26 +1,17 @@
 #include "ks_tidewell_app/src/features/device_list/presentation/device_table_model.h"
 
-#include "ks_tidewell_app/src/features/device_list/domain/device_data_field.h"
 #include "ks_tidewell_app/src/features/device_list/presentation/config_version_text.h"
+#include "ks_tidewell_app/src/utils/loggers.h"
 
 #include "ks_firmware_loader/src/text/enum_table.h"
 
 #include <QHash>
-#include <QVariantMap>
 
 #include <algorithm>
 
 namespace tidewell {
 
 namespace {
-
-QVariantMap cellTexts(const DeviceDB &device) {
-    QVariantMap cells;
-    for (const auto &entry : ks::EnumTable<DeviceDataField>::entries) {
-        cells.insert(ks::enumName(entry.value), valueToString(entry.value, device));
-    }
-    return cells;
-}
 
 // Puts the key in or takes it out; false when it already was as wanted.
 bool setMembership(QSet<QString> &keys, const QString &key, bool member) {
@@ -37,7 +28,7 @@ bool setMembership(QSet<QString> &keys, const QString &key, bool member) {
 
 } // namespace
 
-DeviceTableModel::DeviceTableModel(QObject *parent) : QAbstractListModel(parent) {}
+DeviceTableModel::DeviceTableModel(QObject *parent) : QAbstractListModel(parent), shownReads_(presentationLogger()) {}
 
 int DeviceTableModel::rowCount(const QModelIndex &parent) const {
     return parent.isValid() ? 0 : int(rows_.size());
@@ -92,6 +83,24 @@ QVariant DeviceTableModel::data(const QModelIndex &index, int role) const {
     default:
         return {};
     }
+}
+
+QVariantMap DeviceTableModel::cellTexts(const DeviceDB &device) const {
+    QVariantMap cells;
+    for (const auto &entry : ks::EnumTable<DeviceDataField>::entries) {
+        cells.insert(ks::enumName(entry.value), cellText(entry.value, device));
+    }
+    return cells;
+}
+
+// A failed read is the school's, whichever rows show it: it is logged once per school and column.
+QString DeviceTableModel::cellText(DeviceDataField field, const DeviceDB &device) const {
+    return shownReads_.text([&] { return valueToString(field, device); },
+                            [&] {
+                                return QStringLiteral("the device table's \"%1\" of school %2")
+                                    .arg(label(field))
+                                    .arg(device.school.targetId());
+                            });
 }
 
 int DeviceTableModel::rowOf(const QString &key) const {

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "ks_tidewell_app/src/features/device_list/domain/device_data_field.h"
 #include "ks_tidewell_app/src/features/device_list/presentation/device_table_row.h"
+#include "ks_tidewell_app/src/features/device_list/presentation/shown_store_read.h"
 
 #include <QAbstractListModel>
 #include <QSet>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
@@ -64,6 +67,9 @@ public:
     int rowOf(const QString &key) const;
 
 private:
+    QVariantMap cellTexts(const DeviceDB &device) const;
+    // Empty when the store read behind it fails.
+    QString cellText(DeviceDataField field, const DeviceDB &device) const;
     void replaceRow(int row, DeviceTableRow next, const std::function<bool(const DeviceDB &)> &changedInPlace);
     void moveRow(int from, int to);
     void tellChanged(int first, int last, const QList<int> &roles = {});
@@ -75,6 +81,8 @@ private:
     QSet<QString> renaming_;
     // The rows whose tick is drawn, so that a change of the selection repaints only those it changed.
     QSet<QString> ticked_;
+    // The School ID cell reads the device's school from the store when first shown.
+    mutable ShownStoreRead shownReads_;
 };
 
 } // namespace tidewell

@@ -60,7 +60,7 @@ QCoro::Task<> Store::openConnections() {
             }
             StoreFileAccess::verifyWritable(directory, path);
             StoreFileKinds::verifyRegular(path);
-            StoreFileCheck::verify(path, *schema);
+            StoreFileCheck::verify(path, *schema, options.recordReaders);
             connection = std::make_unique<StoreConnection>(path, schema, options);
             connection->prepare();
             poster.post([opened]() mutable { opened.complete(std::monostate{}); });

@@ -2,6 +2,7 @@
 
 #include "ks_tidewell_app/src/features/database/data/store/sqlite_connection.h"
 #include "ks_tidewell_app/src/features/database/data/store/store_exception.h"
+#include "ks_tidewell_app/src/features/database/data/store/stored_records_check.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -15,7 +16,9 @@ namespace {
 // SQLite finds the log and the journal beside the database by these names.
 const QStringList kSiblingSuffixes{QString(), QStringLiteral("-wal"), QStringLiteral("-journal")};
 const QString kCopyName = QStringLiteral("checked.sqlite3");
-const QByteArray kQuickCheckPassed = QByteArrayLiteral("ok");
+const QByteArray kIntegrityCheckPassed = QByteArrayLiteral("ok");
+// Enough to tell what is wrong; the check also ends sooner on a badly damaged file.
+const QByteArray kIntegrityCheck = QByteArrayLiteral("PRAGMA integrity_check(5)");
 
 void copyForCheck(const QString &path, const QString &copy) {
     for (const QString &suffix : kSiblingSuffixes) {
@@ -29,22 +32,22 @@ void copyForCheck(const QString &path, const QString &copy) {
     }
 }
 
-void quickCheck(SqliteConnection &connection) {
+void integrityCheck(SqliteConnection &connection) {
     QByteArrayList problems;
     try {
-        connection.statement(QByteArrayLiteral("PRAGMA quick_check"))
+        connection.statement(kIntegrityCheck)
             .forEachRow({}, [&problems](const RowReader &row) { problems.append(row.bytes(0)); });
     } catch (const StoreException &error) {
         throw StoreException(QStringLiteral("the file is damaged: ") + error.message());
     }
-    if (problems != QByteArrayList{kQuickCheckPassed}) {
+    if (problems != QByteArrayList{kIntegrityCheckPassed}) {
         throw StoreException(QStringLiteral("the file is damaged: ") + QString::fromUtf8(problems.join("; ")));
     }
 }
 
 } // namespace
 
-void StoreFileCheck::verify(const QString &path, const StoreSchema &schema) {
+void StoreFileCheck::verify(const QString &path, const StoreSchema &schema, const RecordReaders &readers) {
     if (!QFileInfo::exists(path)) {
         return;
     }
@@ -55,8 +58,9 @@ void StoreFileCheck::verify(const QString &path, const StoreSchema &schema) {
     const QString copy = folder.filePath(kCopyName);
     copyForCheck(path, copy);
     SqliteConnection connection(copy, std::chrono::milliseconds(0));
-    quickCheck(connection);
+    integrityCheck(connection);
     schema.check(connection);
+    StoredRecordsCheck::verify(connection, schema, readers);
 }
 
 } // namespace tidewell

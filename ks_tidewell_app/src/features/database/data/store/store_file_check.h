@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ks_tidewell_app/src/features/database/data/store/record_readers.h"
 #include "ks_tidewell_app/src/features/database/data/store/store_schema.h"
 
 #include <QString>
@@ -13,8 +14,9 @@ namespace tidewell {
 class StoreFileCheck {
 public:
     // Passes for a missing file (a new store is made there). Fails with StoreException for a
-    // damaged file (PRAGMA quick_check), one that is no store of ours, or one of another model.
-    static void verify(const QString &path, const StoreSchema &schema);
+    // damaged file (PRAGMA integrity_check, which also holds every index against its table, or a
+    // record that its reader cannot read), one that is no store of ours, or one of another model.
+    static void verify(const QString &path, const StoreSchema &schema, const RecordReaders &readers);
 };
 
 } // namespace tidewell

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ks_tidewell_app/src/features/database/data/store/record_readers.h"
+
 #include "ks_firmware_loader/src/logging/logger.h"
 
 #include <chrono>
@@ -16,6 +18,9 @@ struct StoreOptions {
     std::chrono::milliseconds watchPollInterval = kDefaultWatchPollInterval;
     // Gets a WARNING when a watch cannot look for changes.
     ks::Logger *logger = &ks::Logger::silent();
+    // Every stored record of these entities is read before the store opens: one they cannot read
+    // refuses the store as damaged.
+    RecordReaders recordReaders;
 };
 
 } // namespace tidewell
