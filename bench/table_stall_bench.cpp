@@ -3,6 +3,7 @@
 // Microphones tab, where the Network Devices tab and its table are not built. Rounds alternate
 // between the two; each starts with no device of the school listed or stored.
 #include "bench_exit.h"
+#include "bench_window.h"
 #include "event_loop_stall_meter.h"
 #include "simulator_process.h"
 
@@ -18,14 +19,11 @@
 #include "ks_firmware_loader/src/scanner/ipgen.h"
 #include "tools/device_sim/src/loopback_block.h"
 
-#include <QCoro/QCoroSignal>
-#include <QDir>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -49,18 +47,6 @@ double median(std::vector<double> values) {
 }
 
 double longest(const std::vector<double> &values) { return *std::max_element(values.begin(), values.end()); }
-
-// QSettings and the store in a home of their own, as the screen tests have them.
-QCoro::Task<> openStoreIn(const QTemporaryDir &home) {
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, home.filePath(QStringLiteral("config")));
-    tidewell::ObjectBoxOptions options;
-    options.documentsFolder = home.filePath(QStringLiteral("Documents"));
-    if (!QDir().mkpath(options.documentsFolder)) {
-        throw std::runtime_error("no documents folder");
-    }
-    auto opening = tidewell::ObjectBox::create(std::move(options));
-    tidewell::setObjectbox(co_await std::move(opening));
-}
 
 QCoro::Task<qint64> storeSchool() {
     auto record = std::make_shared<tidewell::SchoolDB>();
@@ -91,12 +77,6 @@ QCoro::Task<QQuickWindow *> openWindow(QQmlApplicationEngine &engine, tidewell::
     });
     co_await std::move(loading);
     co_return window;
-}
-
-// Whatever the window still had to lay out or draw is done once a frame asked for now is drawn.
-QCoro::Task<> nextFrame(QQuickWindow &window) {
-    window.update();
-    co_await qCoro(&window, &QQuickWindow::frameSwapped);
 }
 
 QCoro::Task<> showTab(QQuickWindow &window, tidewell::ProviderContainer &container, int tab) {

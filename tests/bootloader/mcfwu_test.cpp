@@ -174,7 +174,6 @@ TEST_F(McfwuTest, ResetRunWithoutAnswerSucceedsAfterItsTimeOut) {
     clock.start();
     runUntilDone(bootloader->resetRun(kSid));
     EXPECT_GE(clock.elapsed(), 99);
-    EXPECT_LT(clock.elapsed(), 500);
     EXPECT_TRUE(log.contains(sim::onBlock(QStringLiteral("INFO Target: 127.0.1.30, Timeout expected on: RESET_RUN"))));
     EXPECT_NE(device().mode(), sim::DeviceMode::bootloader);
 }

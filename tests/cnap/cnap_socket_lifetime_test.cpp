@@ -1,8 +1,8 @@
 #include "ks_firmware_loader/src/cnap/cnap_socket.h"
 
 #include <QCoreApplication>
-#include <QTest>
 
+#include "cnap_marker.h"
 #include "run_until_done.h"
 #include "simulated_device_fixture.h"
 
@@ -21,9 +21,9 @@ TEST_F(CnapSocketLifetimeTest, ASocketDestroyedInTheTurnOfItsSendDropsTheWrite) 
     socket->send("#WHO[];");
     socket.reset();
     QCoreApplication::sendPostedEvents();
-    QTest::qWait(50);
-    EXPECT_TRUE(device().cnapRequests().isEmpty());
     EXPECT_EQ(ks::UDPSocketPurse::instance().freePorts().back(), port);
+    ASSERT_TRUE(testing_support::cnapMarkerArrived(device()));
+    EXPECT_EQ(device().cnapRequests().size(), 1);
 }
 
 TEST_F(CnapSocketLifetimeTest, ACancelledWaitForAPortTakesNoneAfterwards) {
@@ -41,10 +41,10 @@ TEST_F(CnapSocketLifetimeTest, ACancelledWaitForAPortTakesNoneAfterwards) {
             flag = true;
         }
     }(options, address(), cancelled);
-    QTest::qWait(30);
+    // The ports come back right after the cancel, before the wait has ended.
     source.request_stop();
     all.clear();
-    QTest::qWait(100);
+    runUntilDone(std::move(waiting));
     EXPECT_TRUE(cancelled);
     EXPECT_EQ(ks::UDPSocketPurse::instance().freePorts().size(), 100u);
 }

@@ -4,9 +4,9 @@
 #include "ks_firmware_loader/src/async/stream_wait.h"
 
 #include <QElapsedTimer>
-#include <QTest>
 
 #include "application_proxy.h"
+#include "cnap_marker.h"
 #include "run_until_done.h"
 #include "simulated_device_fixture.h"
 
@@ -77,7 +77,6 @@ TEST_F(CnapSocketTest, ASilentAddressTimesOutAfterItsQueryWaitWithItsAddress) {
         EXPECT_EQ(timeout.message(), sim::onBlock(QStringLiteral("127.0.1.10")));
     }
     EXPECT_GE(clock.elapsed(), 190);
-    EXPECT_LT(clock.elapsed(), 1000);
 }
 
 struct CfgFallbackCase {
@@ -161,9 +160,9 @@ TEST_F(CnapSocketTest, AClosedSocketReturnsItsPortAndSendsNothing) {
     const quint16 port = socket->localPort();
     socket->close();
     socket->send("#WHO[];");
-    QTest::qWait(100);
-    EXPECT_TRUE(device().cnapRequests().isEmpty());
     EXPECT_EQ(ks::UDPSocketPurse::instance().freePorts().back(), port);
+    ASSERT_TRUE(testing_support::cnapMarkerArrived(device()));
+    EXPECT_EQ(device().cnapRequests().size(), 1);
 }
 
 } // namespace

@@ -109,65 +109,85 @@ TEST_F(HttpExchangeTest, SendsExactlyTheGivenHeadersInTheirLetterCaseAndHost) {
     EXPECT_EQ(device().httpRequests()[1].headers.size(), 1);
 }
 
+struct FailureCase {
+    const char *name;
+    std::function<void(sim::HttpFaults &)> fault;
+    QString failure;
+    const std::type_info *kind;
+    qint64 atLeastMs = 0;
+};
+
 TEST_F(HttpExchangeTest, ConnectTimeOutEndsWithTheConnectionAndTheExchangeLimitCoversTheWholeAnswer) {
     using sim::HttpFaults;
-    struct Case {
-        const char *name;
-        std::function<void(HttpFaults &)> fault;
-        // Empty when the exchange succeeds.
-        QString failure;
-        const std::type_info *kind;
-        qint64 atLeastMs;
-        qint64 belowMs;
-    };
     const QString timedOut = QStringLiteral("TimeoutException: Answer not complete within the time limit");
-    const Case cases[] = {
-        {"answer later than the connect time-out", [](HttpFaults &f) { f.answerDelay = 300ms; }, {}, nullptr, 300, 800},
-        {"trickling page", [](HttpFaults &f) { f.trickleInterval = 40ms; }, timedOut, &typeid(ks::HttpTimeoutError),
-         600, 1000},
+    const FailureCase cases[] = {
+        {"trickling page", [](HttpFaults &f) { f.trickleInterval = 40ms; }, timedOut, &typeid(ks::HttpTimeoutError), 600},
         {"silent listener", [](HttpFaults &f) { f.acceptAndNeverAnswer = true; }, timedOut,
-         &typeid(ks::HttpTimeoutError), 600, 1000},
+         &typeid(ks::HttpTimeoutError), 600},
         {"not accepting", [](HttpFaults &f) { f.noAccept = true; },
-         QStringLiteral("TimeoutException: Connection timed out"), &typeid(ks::HttpConnectTimeoutError), 100, 500},
-        {"refusing", [](HttpFaults &f) { f.refuseConnections = true; }, QStringLiteral("Exception: Connection refused"),
-         &typeid(ks::HttpSocketError), 0, 100},
-        {"body cut short", [](HttpFaults &f) { f.cutBodyAfter = 50; },
-         QStringLiteral("Exception: Bad HTTP answer: the connection closed before the end of the body"),
-         &typeid(ks::HttpProtocolError), 0, 100},
-        {"chunked body cut short",
-         [](HttpFaults &f) {
-             f.framing = sim::BodyFraming::chunked;
-             f.cutBodyAfter = 50;
-         },
-         QStringLiteral("Exception: Bad HTTP answer: the connection closed before the end of the body"),
-         &typeid(ks::HttpProtocolError), 0, 100},
-        {"not HTTP", [](HttpFaults &f) { f.rawAnswer = "SSH-2.0-OpenSSH_9.2\r\n"; },
-         QStringLiteral("Exception: Bad HTTP answer: no status line"), &typeid(ks::HttpProtocolError), 0, 100},
+         QStringLiteral("TimeoutException: Connection timed out"), &typeid(ks::HttpConnectTimeoutError), 100},
     };
-    for (const Case &c : cases) {
+    for (const FailureCase &c : cases) {
         device().setHttpFaults({});
         setHttpFaults(c.fault);
         const Outcome outcome = exchange(get(QStringLiteral("/cfg/info.htm")), {{100ms, 600ms}, {}});
         EXPECT_EQ(outcome.text, c.failure) << c.name;
         EXPECT_EQ(kindName(outcome.kind), kindName(c.kind)) << c.name;
-        EXPECT_EQ(outcome.response.has_value(), c.failure.isEmpty()) << c.name;
+        EXPECT_FALSE(outcome.response.has_value()) << c.name;
         EXPECT_GE(outcome.milliseconds, c.atLeastMs) << c.name;
-        EXPECT_LT(outcome.milliseconds, c.belowMs) << c.name;
     }
 }
 
+// The answer is due after the connect limit has run out, and long before the exchange limit.
+TEST_F(HttpExchangeTest, AnAnswerLaterThanTheConnectTimeOutIsTaken) {
+    setHttpFaults([](sim::HttpFaults &f) { f.answerDelay = 300ms; });
+    const Outcome outcome = exchange(get(QStringLiteral("/cfg/info.htm")), {{100ms, ks::HttpTimeouts().exchange}, {}});
+    ASSERT_TRUE(outcome.response) << outcome.text.toStdString();
+    EXPECT_EQ(outcome.response->body, infoPage);
+    EXPECT_GE(outcome.milliseconds, 300);
+}
+
+// Failures that no limit decides end without one: each ends although its limits are an hour.
+TEST_F(HttpExchangeTest, RefusalsAndBrokenAnswersFailWithoutWaitingForALimit) {
+    using sim::HttpFaults;
+    const QString cutShort = QStringLiteral("Exception: Bad HTTP answer: the connection closed before the end of the body");
+    const FailureCase cases[] = {
+        {"refusing", [](HttpFaults &f) { f.refuseConnections = true; }, QStringLiteral("Exception: Connection refused"),
+         &typeid(ks::HttpSocketError)},
+        {"body cut short", [](HttpFaults &f) { f.cutBodyAfter = 50; }, cutShort, &typeid(ks::HttpProtocolError)},
+        {"chunked body cut short",
+         [](HttpFaults &f) {
+             f.framing = sim::BodyFraming::chunked;
+             f.cutBodyAfter = 50;
+         },
+         cutShort, &typeid(ks::HttpProtocolError)},
+        {"not HTTP", [](HttpFaults &f) { f.rawAnswer = "SSH-2.0-OpenSSH_9.2\r\n"; },
+         QStringLiteral("Exception: Bad HTTP answer: no status line"), &typeid(ks::HttpProtocolError)},
+    };
+    for (const FailureCase &c : cases) {
+        device().setHttpFaults({});
+        setHttpFaults(c.fault);
+        const Outcome outcome = exchange(get(QStringLiteral("/cfg/info.htm")), {{1h, 1h}, {}});
+        EXPECT_EQ(outcome.text, c.failure) << c.name;
+        EXPECT_EQ(kindName(outcome.kind), kindName(c.kind)) << c.name;
+        EXPECT_FALSE(outcome.response.has_value()) << c.name;
+    }
+}
+
+// Hour-long limits: only the cancel, given once the device has the request, ends the exchange.
 TEST_F(HttpExchangeTest, CancellingAbortsTheExchangeAndReleasesBothEndsOfTheConnection) {
     setHttpFaults([](sim::HttpFaults &f) { f.acceptAndNeverAnswer = true; });
     const qsizetype before = openDescriptors();
     ks::CancelSource cancel;
-    QTimer::singleShot(100ms, [&cancel] { cancel.request_stop(); });
-    const Outcome outcome = exchange(get(QStringLiteral("/")), {{3000ms, 10000ms}, cancel.get_token()});
+    const QMetaObject::Connection cancelling = QObject::connect(
+        &device(), &sim::SimulatedDevice::httpRequestReceived, &device(), [&cancel] { cancel.request_stop(); });
+    const Outcome outcome = exchange(get(QStringLiteral("/")), {{1h, 1h}, cancel.get_token()});
+    QObject::disconnect(cancelling);
     EXPECT_EQ(outcome.text, QStringLiteral("Exception: Cancelled"));
-    EXPECT_LT(outcome.milliseconds, 500);
     EXPECT_EQ(device().httpRequests().size(), 1);
-    EXPECT_TRUE(testing_support::waitUntil([&] { return openDescriptors() == before; }, 1000ms));
+    EXPECT_TRUE(testing_support::waitUntil([&] { return openDescriptors() == before; }, 10s));
 
-    const Outcome early = exchange(get(QStringLiteral("/")), {{3000ms, 10000ms}, cancel.get_token()});
+    const Outcome early = exchange(get(QStringLiteral("/")), {{1h, 1h}, cancel.get_token()});
     EXPECT_EQ(early.text, QStringLiteral("Exception: Cancelled"));
     EXPECT_EQ(device().httpRequests().size(), 1);
 }

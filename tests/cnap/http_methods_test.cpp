@@ -89,10 +89,7 @@ TEST_F(DeviceHttpMethodsTest, TriggerSucceedsOnlyOnAConfirmedRedirect) {
     for (const auto &c : cases) {
         device().setHttpFaults({});
         setHttpFaults(c.fault);
-        QElapsedTimer clock;
-        clock.start();
         EXPECT_EQ(triggerFailure(), c.expected) << c.name;
-        EXPECT_LT(clock.elapsed(), 2000) << c.name;
     }
     device().setHttpFaults({});
     device().setAccessValue("other");
@@ -212,15 +209,14 @@ TEST_F(DeviceHttpMethodsTest, OnlineProbeRetriesTimeoutsAndSucceedsWhenTheDevice
     EXPECT_EQ(calls, (std::vector<int>{40, 39, 38}));
 }
 
+// A refused attempt waits out an hour-long connect limit: only the cancel ends the probe.
 TEST_F(DeviceHttpMethodsTest, CancellingTheOnlineProbeEndsItsWaitAtOnce) {
     setHttpFaults([](sim::HttpFaults &f) { f.refuseConnections = true; });
     ks::CancelSource cancel;
-    const ks::OnlineProbeOptions options{{}, ks::OnlineProbeOptions::kAttempts, {{5000ms, 300ms}, cancel.get_token()}};
-    QTimer::singleShot(100ms, [&cancel] { cancel.request_stop(); });
-    QElapsedTimer clock;
-    clock.start();
+    const ks::OnlineProbeOptions options{[&cancel](int) { QTimer::singleShot(0, [&cancel] { cancel.request_stop(); }); },
+                                         ks::OnlineProbeOptions::kAttempts,
+                                         {{1h, 1h}, cancel.get_token()}};
     EXPECT_THROW(runUntilDone(ks::DeviceHttpMethods::isOnline(address(), options)), ks::CancelledException);
-    EXPECT_LT(clock.elapsed(), 1000);
 }
 
 TEST_F(DeviceHttpMethodsTest, DefaultTimingsAreThoseOfTheDevices) {

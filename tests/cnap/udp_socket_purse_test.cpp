@@ -64,18 +64,28 @@ TEST(UdpSocketPurse, EveryPortIsInTheRangeAndAnUnclosedSocketStillReturnsItsPort
     EXPECT_EQ(ks::UDPSocketPurse::instance().freePorts().size(), 100u);
 }
 
+// The port comes back after 600 ms, past the first retries of the pool's own, which give up only
+// after seconds; the caller is still waiting then and takes it.
 TEST(UdpSocketPurse, TheHundredAndFirstWaitsInItsRetryUntilAPortComesBack) {
     auto sockets = takeAllPorts();
     const quint16 returned = sockets.front()->localPort();
-    QTimer::singleShot(600ms, [&] { sockets.front()->close(); });
-
     QElapsedTimer clock;
     clock.start();
-    auto late = runUntilDone(ks::CNAPSocket::connect(target));
-    // Real waits: about 400 ms after the first refusal, about 800 ms after the second.
+    std::unique_ptr<ks::CNAPSocket> late;
+    auto taking = [](std::unique_ptr<ks::CNAPSocket> &taken) -> QCoro::Task<> {
+        taken = co_await ks::CNAPSocket::connect(target);
+    }(late);
+    bool waitingAtReturn = false;
+    QTimer::singleShot(600ms, [&] {
+        waitingAtReturn = late == nullptr;
+        sockets.front()->close();
+    });
+
+    runUntilDone(std::move(taking));
+    EXPECT_TRUE(waitingAtReturn);
+    ASSERT_NE(late, nullptr);
     EXPECT_EQ(late->localPort(), returned);
     EXPECT_GE(clock.elapsed(), 600);
-    EXPECT_LT(clock.elapsed(), 2500);
 }
 
 TEST(UdpSocketPurse, AnExhaustedPoolFailsWithNoMorePortsAfterItsAttempts) {

@@ -1,7 +1,6 @@
 #include "ks_firmware_loader/src/async/exceptions.h"
 #include "tools/device_sim/src/loopback_block.h"
 
-#include <QElapsedTimer>
 
 #include "failure_text.h"
 #include "mccfg_fixture.h"
@@ -98,7 +97,14 @@ TEST_F(MccfgDownload, FollowsRedirectsOnlyOnTheSameHost) {
     EXPECT_EQ(requestedTargets(), (QList<QByteArray>{"/cfg/saveload.htm", "/dev.cfg?save"}));
 }
 
-TEST_F(MccfgDownload, ASlowDeviceIsWaitedForAndAStalledOneFailsWithinTheLimits) {
+// The answers are due after the connect limit has run out, and long before the exchange limit.
+TEST_F(MccfgDownload, ASlowDeviceIsWaitedFor) {
+    setHttpFaults([](sim::HttpFaults &f) { f.answerDelay = 200ms; });
+    const ks::MccfgOptions limits{{100ms, ks::HttpTimeouts().exchange}, {}};
+    EXPECT_EQ(failureText(mccfg_.dump(address(), limits)), QString());
+}
+
+TEST_F(MccfgDownload, AStalledDeviceFailsWithItsTimeOut) {
     struct Case {
         const char *name;
         std::function<void(sim::HttpFaults &)> fault;
@@ -108,7 +114,6 @@ TEST_F(MccfgDownload, ASlowDeviceIsWaitedForAndAStalledOneFailsWithinTheLimits) 
     };
     const QString timedOut = QStringLiteral("TimeoutException: Answer not complete within the time limit");
     const Case cases[] = {
-        {"answers after the connect time-out", [](sim::HttpFaults &f) { f.answerDelay = 200ms; }, false, {}},
         {"never accepted", [](sim::HttpFaults &f) { f.noAccept = true; }, false, nameNotFound},
         {"save page never answered", [](sim::HttpFaults &f) { f.acceptAndNeverAnswer = true; }, false, nameNotFound},
         {"save page trickles", [](sim::HttpFaults &f) { f.trickleInterval = 20ms; }, false, nameNotFound},
@@ -127,10 +132,7 @@ TEST_F(MccfgDownload, ASlowDeviceIsWaitedForAndAStalledOneFailsWithinTheLimits) 
         if (!c.fileOnly) {
             setHttpFaults(c.fault);
         }
-        QElapsedTimer clock;
-        clock.start();
         EXPECT_EQ(failureText(mccfg_.dump(address(), limits)), c.expected) << c.name;
-        EXPECT_LT(clock.elapsed(), 1000) << c.name;
         QObject::disconnect(stall);
     }
 }

@@ -149,18 +149,22 @@ TEST_F(ConfigurationServiceTest, ANameWithBlanksAmpersandPercentAndAccentStaysAs
 }
 
 // The run ends once every device has its outcome; the refresh it started goes on by itself,
-// and the test waits for it rather than leaving it to outlive the test.
+// and the test waits for it rather than leaving it to outlive the test. The device holds its
+// CNAP answers and the refresh waits an hour for them, so it is still running when the run has
+// ended.
 TEST_F(ConfigurationServiceTest, TheRefreshAfterARunGoesOnByItselfAfterTheRunHasEnded) {
+    ks::ScannerTimings patient = container_.read(tidewell::scannerTimingsProvider)->state();
+    patient.cnap.query = 1h;
+    container_.read(tidewell::scannerTimingsProvider)->setState(patient);
     auto configuration = service();
     configuration.setConfigFile(await(configuration.checkConfigurationAt(writeFile(QStringLiteral("a.cfg"), 'A'))));
     selection().setTargetSelected(true, entry(0));
-    sim::CnapFaults slow;
-    slow.replyDelay = 100ms;
-    device(0).setCnapFaults(slow);
+    device(0).holdCnapAnswers();
 
     await(configuration.configureDevices());
 
     EXPECT_GT(ks::runningDetachedTasks(), 0);
+    device(0).releaseCnapAnswers();
     ASSERT_TRUE(backgroundWorkEnded());
     EXPECT_FALSE(device(0).cnapRequests().isEmpty());
 }

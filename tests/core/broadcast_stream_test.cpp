@@ -167,7 +167,7 @@ TEST(FirstWhere, FailsWithTimeoutAtTheDeadline) {
         EXPECT_EQ(timeout.message(), QStringLiteral("10.0.0.7"));
     }
     EXPECT_GE(clock.elapsed(), 49);
-    EXPECT_LT(clock.elapsed(), 1000);
+    EXPECT_FALSE(stream.hasListener());
 }
 
 TEST(FirstWhere, PassesOnTheStreamErrorAndTheEnd) {

@@ -15,9 +15,9 @@ using testing_support::runUntilDone;
 
 namespace {
 
-// Cancels the source after the given time, from the event loop.
-void cancelAfter(ks::CancelSource &source, std::chrono::milliseconds delay) {
-    QTimer::singleShot(delay, [&source] { source.request_stop(); });
+// Cancels the source from the event loop, once the wait under way has given it control.
+void cancelFromTheLoop(ks::CancelSource &source) {
+    QTimer::singleShot(0, [&source] { source.request_stop(); });
 }
 
 struct WaitCase {
@@ -25,21 +25,21 @@ struct WaitCase {
     std::function<QCoro::Task<>(ks::CancelToken)> wait;
 };
 
-// Every wait of the core gives up at once when its token is cancelled, with the one kind that
-// callers can tell apart from a time-out or a failure.
-TEST(Cancellation, EveryWaitEndsAtOnceWithCancelledException) {
+// Every wait of the core gives up when its token is cancelled, with the one kind that callers
+// can tell apart from a time-out or a failure. Each would wait an hour: only the cancel ends it.
+TEST(Cancellation, EveryWaitEndsWithCancelledExceptionWhenItsTokenIsCancelled) {
     ks::BroadcastStream<int> silent;
     const WaitCase cases[] = {
-        {"sleep", [](ks::CancelToken token) { return ks::sleepFor(10s, std::move(token)); }},
+        {"sleep", [](ks::CancelToken token) { return ks::sleepFor(1h, std::move(token)); }},
         {"precise sleep",
-         [](ks::CancelToken token) { return ks::sleepFor(10s, std::move(token), Qt::PreciseTimer); }},
+         [](ks::CancelToken token) { return ks::sleepFor(1h, std::move(token), Qt::PreciseTimer); }},
         {"stream wait",
          [&silent](ks::CancelToken token) -> QCoro::Task<> {
-             co_await ks::nextEvent(silent, 10s, QStringLiteral("never"), std::move(token));
+             co_await ks::nextEvent(silent, 1h, QStringLiteral("never"), std::move(token));
          }},
         {"retry delay",
          [](ks::CancelToken token) -> QCoro::Task<> {
-             ks::RetryPolicy policy(ks::RetryOptions{5, 5s, 0.0, 10s});
+             ks::RetryPolicy policy(ks::RetryOptions{5, 1h, 0.0, 1h});
              policy.token = std::move(token);
              const auto attempt = []() -> QCoro::Task<> {
                  throw ks::Exception(QStringLiteral("again"));
@@ -50,11 +50,10 @@ TEST(Cancellation, EveryWaitEndsAtOnceWithCancelledException) {
     };
     for (const auto &c : cases) {
         ks::CancelSource source;
-        cancelAfter(source, 20ms);
-        QElapsedTimer clock;
-        clock.start();
-        EXPECT_THROW(runUntilDone(c.wait(source.get_token()), 2s), ks::CancelledException) << c.name;
-        EXPECT_LT(clock.elapsed(), 1000) << c.name;
+        QCoro::Task<> waiting = c.wait(source.get_token());
+        ASSERT_FALSE(waiting.isReady()) << c.name;
+        cancelFromTheLoop(source);
+        EXPECT_THROW(runUntilDone(std::move(waiting)), ks::CancelledException) << c.name;
     }
 }
 

@@ -184,10 +184,11 @@ TEST_F(BootloaderResponderTest, ResetRunIsConfirmedBeforeTheRestartWhenAsked) {
     sim::BootloaderFaults faults;
     faults.answerResetRun = true;
     device.setBootloaderFaults(faults);
-    device.setRestartDelay(200ms);
+    device.holdRestart();
 
     EXPECT_EQ(statusOf(deviceSid, command::resetRun), status::ok);
     EXPECT_EQ(device.mode(), sim::DeviceMode::restarting);
+    device.releaseRestart();
     EXPECT_TRUE(testing_support::waitUntil([this] { return device.mode() == sim::DeviceMode::application; }));
 }
 

@@ -93,19 +93,23 @@ TEST_F(DeviceModeTest, AcceptedTriggerIsAnsweredAndThenTheDeviceRunsItsBootloade
     EXPECT_EQ(webConnectState(), QAbstractSocket::UnconnectedState);
 }
 
+// The restart is held while the device is looked at, so it is still restarting then.
 TEST_F(DeviceModeTest, ResetRunIsSilentAndTheApplicationAnswersAfterTheRestartDelay) {
     device.setMode(sim::DeviceMode::bootloader);
     device.setRestartDelay(400ms);
+    device.holdRestart();
     device.start();
     QElapsedTimer sinceReset;
 
     sinceReset.start();
     bootloader.send(BootloaderClient::requestDatagram(deviceSid, sim::BootloaderCommand::resetRun));
 
+    ASSERT_TRUE(waitUntil([this] { return device.mode() == sim::DeviceMode::restarting; }, 10s));
     EXPECT_FALSE(bootloader.next(150ms).has_value());
     EXPECT_EQ(device.mode(), sim::DeviceMode::restarting);
     EXPECT_FALSE(cnap.answersWho(100ms));
     EXPECT_EQ(webConnectState(), QAbstractSocket::UnconnectedState);
+    device.releaseRestart();
     ASSERT_TRUE(waitUntil([this] { return device.mode() == sim::DeviceMode::application; }));
     EXPECT_GE(sinceReset.elapsed(), 400);
     EXPECT_TRUE(cnap.answersWho());

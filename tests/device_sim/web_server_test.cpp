@@ -1,6 +1,7 @@
 #include "tools/device_sim/src/simulated_device.h"
 #include "tools/device_sim/src/loopback_block.h"
 
+#include <QElapsedTimer>
 #include <QTcpSocket>
 
 #include <functional>
@@ -39,7 +40,7 @@ public:
 
     // Everything the server sent until it closed the connection.
     QByteArray response() {
-        waitUntil([this] { return socket_.state() == QAbstractSocket::UnconnectedState; });
+        waitUntil([this] { return socket_.state() == QAbstractSocket::UnconnectedState; }, 10s);
         return socket_.readAll();
     }
 
@@ -144,6 +145,8 @@ TEST_F(WebServerTest, FaultsShapeHowTheAnswerGoesOut) {
     }
 }
 
+// The delay comes before the first byte and the interval before each further one; neither is cut
+// short, however long the machine takes.
 TEST_F(WebServerTest, TrickledAndDelayedAnswersTakeTheirTime) {
     sim::HttpFaults faults;
     faults.answerDelay = 200ms;
@@ -151,12 +154,14 @@ TEST_F(WebServerTest, TrickledAndDelayedAnswersTakeTheirTime) {
     faults.rawAnswer = "abc";
     device.setHttpFaults(faults);
     ASSERT_TRUE(client.connectToDevice());
+    QElapsedTimer clock;
+    clock.start();
     client.write(sim::onBlock(QByteArray("GET / HTTP/1.1\r\nHost: 127.0.1.203\r\n\r\n")));
 
-    EXPECT_FALSE(waitUntil([this] { return client.socket().bytesAvailable() > 0; }, 150ms));
-    EXPECT_TRUE(waitUntil([this] { return client.socket().bytesAvailable() > 0; }, 200ms));
-    EXPECT_EQ(client.socket().read(3), "a");
-    EXPECT_EQ(client.response(), "bc");
+    ASSERT_TRUE(waitUntil([this] { return client.socket().bytesAvailable() > 0; }, 10s));
+    EXPECT_GE(clock.elapsed(), 200);
+    EXPECT_EQ(client.response(), "abc");
+    EXPECT_GE(clock.elapsed(), 200 + 2 * 100);
 }
 
 TEST_F(WebServerTest, RefusingDeviceRefusesConnectionsUntilTheFaultIsCleared) {

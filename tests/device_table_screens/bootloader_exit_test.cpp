@@ -49,12 +49,18 @@ protected:
     std::vector<tidewell::DeviceDBPtr> devices_;
 };
 
+// The device holds its answer to the online check, so the exit is still running while the rows
+// are looked at.
 TEST_F(BootloaderExitTest, AnExitThatComesBackOnlineReadsTheDeviceAgainAndEveryRowWaitsMeanwhile) {
-    network_.device(0).setRestartDelay(300ms);
+    sim::SimulatedWebServer &web = network_.device(0).webServer();
+    web.holdAnswers();
     testing_support::LogCapture log(QStringLiteral("presentation"));
     EXPECT_EQ(statusOf(0), QStringLiteral("Boot"));
     click(button(0));
-    ASSERT_TRUE(waitFor([&] { return spinner(0) != nullptr && spinner(1) != nullptr; }));
+    ASSERT_TRUE(waitFor([&] { return web.heldAnswers() > 0; }, 20s));
+    EXPECT_NE(spinner(0), nullptr);
+    EXPECT_NE(spinner(1), nullptr);
+    web.releaseAnswers();
     EXPECT_TRUE(waitFor([&] { return statusOf(0) == QStringLiteral("Online"); }, 20s)) << statusOf(0).toStdString();
     EXPECT_EQ(rows().size(), network_.count());
     EXPECT_TRUE(waitFor([&] { return button(1) != nullptr; }));

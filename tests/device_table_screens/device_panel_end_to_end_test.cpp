@@ -139,10 +139,13 @@ TEST_F(DevicePanelEndToEndTest, ScannedDevicesAreSortedShownExportedRenamedRelea
         << cell(macAt(1), QStringLiteral("name")).toStdString();
 
     // 6. The bootloader device, listed by the MAC suffix its loader reports, leaves it: the
-    // indicator, then "Online" with a green dot.
-    network_.device(3).setRestartDelay(300ms);
+    // indicator, while the device holds its answer to the online check, then "Online" with a green dot.
+    sim::SimulatedWebServer &web = network_.device(3).webServer();
+    web.holdAnswers();
     click(inRow(listedMac(3), QStringLiteral("exitBootloaderButton")));
-    EXPECT_TRUE(waitFor([&] { return inRow(listedMac(3), QStringLiteral("bootloaderExitSpinner")) != nullptr; }));
+    EXPECT_TRUE(waitFor([&] { return web.heldAnswers() > 0; }, 20s));
+    EXPECT_NE(inRow(listedMac(3), QStringLiteral("bootloaderExitSpinner")), nullptr);
+    web.releaseAnswers();
     EXPECT_TRUE(waitFor([&] { return textOf(inRow(listedMac(3), QStringLiteral("statusText"))) == QStringLiteral("Online"); },
                         30s));
     EXPECT_EQ(colourOf(inRow(listedMac(3), QStringLiteral("statusDot"))), QColor(QStringLiteral("#4CAF50")));

@@ -110,20 +110,24 @@ TEST_F(DeviceRenameTest, TappingOutsideLeavesTheEditorWithoutARequest) {
     startRename(0, QStringLiteral("Gym"));
 }
 
+// Both devices hold their answers, so both renames still run when the list is published anew.
 TEST_F(DeviceRenameTest, TwoRenamesAtOnceKeepTheirSpinnersThroughAPublicationAndEachGetsItsName) {
-    sim::HttpFaults slow;
-    slow.answerDelay = 400ms;
-    network_.device(0).setHttpFaults(slow);
-    network_.device(1).setHttpFaults(slow);
+    sim::SimulatedWebServer &first = network_.device(0).webServer();
+    sim::SimulatedWebServer &second = network_.device(1).webServer();
+    first.holdAnswers();
+    second.holdAnswers();
     startRename(0, QStringLiteral("Hall"));
     pressKey(Qt::Key_Return);
     startRename(1, QStringLiteral("Gym"));
     pressKey(Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return first.heldAnswers() > 0 && second.heldAnswers() > 0; }));
     ASSERT_NE(inRow(macAt(0), QStringLiteral("renameSpinner")), nullptr);
     ASSERT_NE(inRow(macAt(1), QStringLiteral("renameSpinner")), nullptr);
     deviceList().setDeviceStatus({devices_[2]}, tidewell::DeviceStatus::online);
     EXPECT_NE(inRow(macAt(0), QStringLiteral("renameSpinner")), nullptr);
     EXPECT_NE(inRow(macAt(1), QStringLiteral("renameSpinner")), nullptr);
+    first.releaseAnswers();
+    second.releaseAnswers();
     EXPECT_TRUE(waitFor([&] { return shownName(0) == QStringLiteral("Hall") && shownName(1) == QStringLiteral("Gym"); },
                         10s));
     EXPECT_EQ(renameRequests(0), 1);

@@ -117,6 +117,40 @@ TEST_F(WindowSizeTest, ATableWiderThanTheWindowScrollsSidewaysWithItsHeading) {
     EXPECT_LE(sceneRect(lastCell).right(), sceneRect(table).right());
 }
 
+TEST_F(WindowSizeTest, ScrolledToTheEndTheLastRowStandsClearOfTheSidewaysBar) {
+    QString lastMac;
+    for (int i = 3; i <= 30; ++i) {
+        lastMac = QStringLiteral("00:1a:2b:0c:00:%1").arg(i, 2, 10, QChar(u'0'));
+        storeDevice(school_, {lastMac, QStringLiteral("Room %1").arg(i, 2, 10, QChar(u'0')), QStringLiteral("KS-SIM"),
+                              QStringLiteral("10.0.0.%1").arg(10 + i)});
+    }
+    // Only the rows near the view are made, so the list itself is counted.
+    container_.read(tidewell::deviceRepositoryProvider)->initFromDB();
+    ASSERT_TRUE(waitFor([&] { return deviceList().state().size() == 30; }));
+    showFields(kEveryOptionalField);
+    ASSERT_NO_FATAL_FAILURE(resizeTo(kSmallest));
+    auto *table = qobject_cast<QQuickItem *>(findObject(QStringLiteral("deviceTableWidget")));
+    const QQuickItem *bar = findVisible(QStringLiteral("deviceTableSidewaysBar"));
+    ASSERT_NE(table, nullptr);
+    ASSERT_NE(bar, nullptr);
+
+    scrollToTheRight(table);
+    // The list learns its full height as it makes the rows near the end: scroll again until the
+    // end stays put and the last row is made.
+    ASSERT_TRUE(waitFor([&] {
+        const double end = table->property("originY").toDouble() + table->property("contentHeight").toDouble() +
+                           table->property("bottomMargin").toDouble() - table->height();
+        if (table->property("contentY").toDouble() != end) {
+            table->setProperty("contentY", end);
+            return false;
+        }
+        return row(lastMac) != nullptr;
+    }));
+    EXPECT_LE(sceneRect(row(lastMac)).bottom(), sceneRect(bar).top())
+        << "the bar " << sceneRect(bar).top() << " to " << sceneRect(bar).bottom();
+    EXPECT_LE(sceneRect(bar).bottom(), sceneRect(table).bottom());
+}
+
 TEST_F(WindowSizeTest, TheUsualWindowShowsEveryColumnWithoutScrolling) {
     showFields(kEveryOptionalField);
     chooseFirmware();

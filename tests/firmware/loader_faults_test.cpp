@@ -53,15 +53,22 @@ protected:
     sim::SimulatedDevice &device() { return network.device(0); }
     QString target() { return device().address().toString(); }
 
-    // The events of one run, until its stream closes.
+    // The events of one run, until its stream closes; seen is told the events so far after each.
     QStringList update(std::shared_ptr<const ks::CuaArchive> archive, QStringList targets,
-                       ks::LoaderTimings timings = fastTimings()) {
+                       ks::LoaderTimings timings = fastTimings(),
+                       const std::function<void(const QStringList &)> &seen = {}) {
         QStringList events;
         const ks::MicrochipLoader loader(logger, std::move(archive), QStringLiteral("mirtavo"), timings);
         ks::Completer<> closed;
         ks::UpdateJob job = loader.update(std::move(targets));
         const ks::Subscription subscription = job.events().listen(
-            [&](const ks::LoaderEvent &event) { events.append(ks::toString(event)); }, {}, [&] { closed.complete(); });
+            [&](const ks::LoaderEvent &event) {
+                events.append(ks::toString(event));
+                if (seen) {
+                    seen(events);
+                }
+            },
+            {}, [&] { closed.complete(); });
         job.start();
         testing_support::waitFor(closed);
         return events;
@@ -163,18 +170,26 @@ TEST_F(LoaderFaultsTest, AProgramLengthWhoseSubtractionBorrowsIsSentWhole) {
     EXPECT_EQ(lastRequestData(command::readProgramCrc).mid(4, 4), QByteArray::fromHex("18000000"));
 }
 
+// The device stays in its restart until the online probe has been refused twice.
 TEST_F(LoaderFaultsTest, RefusalsWhileTheDeviceRestartsDoNotUseUpTheOnlineProbe) {
+    const QString waiting = QStringLiteral("waiting, Attempts: (");
     for (const bool answersResetRun : {false, true}) {
         device().setMode(sim::DeviceMode::application);
-        device().setRestartDelay(500ms);
+        device().holdRestart();
         sim::BootloaderFaults faults;
         faults.answerResetRun = answersResetRun;
         device().setBootloaderFaults(faults);
+        const auto releaseAfterTwoRefusals = [this, &waiting](const QStringList &events) {
+            if (events.filter(waiting).size() == 2) {
+                device().releaseRestart();
+            }
+        };
 
-        const QStringList events = update(oneFile(sim::FirmwareImageBuilder().records(1).build()), {target()});
+        const QStringList events =
+            update(oneFile(sim::FirmwareImageBuilder().records(1).build()), {target()}, fastTimings(), releaseAfterTwoRefusals);
 
         EXPECT_EQ(events.last(), status(target(), "running")) << answersResetRun;
-        EXPECT_GT(events.filter(QStringLiteral("waiting, Attempts: (")).size(), 1) << answersResetRun;
+        EXPECT_GT(events.filter(waiting).size(), 1) << answersResetRun;
     }
 }
 

@@ -111,18 +111,22 @@ TEST_F(MicCtrlTest, DotsInRepliesStopAtTheLineEnd) {
     EXPECT_EQ(runUntilDone(ctrl().name()).name, QStringLiteral("Front row"));
 }
 
+// The reply is held for more than three of the 300 ms limits, well inside the overall ten, while
+// the microphone's trace lines keep coming from a thread of its own.
 TEST_F(MicCtrlTest, TheWaitLastsWhileChunksKeepComing) {
-    microphone.console().silent = true;
-    // Six trace chunks 100 ms apart outlast the 300 ms limit twice over; the reply comes last.
-    sendLater(microphone, {"trace 1\r\n", "trace 2\r\n", "trace 3\r\n", "trace 4\r\n", "trace 5\r\n", "trace 6\r\n",
-                           "Called Beep(1000, 500, 3)\r\n"},
-              100ms);
+    microphone.console().traceEvery = 50ms;
+    microphone.holdReplies();
+    QTimer::singleShot(1s, [this] { microphone.releaseReplies(); });
+    QElapsedTimer clock;
+    clock.start();
     EXPECT_TRUE(runUntilDone(ctrl().beep()).status);
+    EXPECT_GE(clock.elapsed(), 1000);
 }
 
 TEST_F(MicCtrlTest, ASlowMicrophoneThatPrintsTraceMeanwhileIsWaitedFor) {
-    microphone.console().replyDelay = 700ms;
-    microphone.console().traceEvery = 100ms;
+    microphone.console().traceEvery = 50ms;
+    microphone.holdReplies();
+    QTimer::singleShot(1s, [this] { microphone.releaseReplies(); });
     EXPECT_EQ(runUntilDone(ctrl().pid()).pid, QStringLiteral("0A:1B:2C:3D"));
 }
 

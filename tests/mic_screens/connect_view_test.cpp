@@ -114,17 +114,20 @@ TEST_F(ConnectViewTest, AConnectGoesOnWhileTheTabIsLeftAndShowsBusyOnReturn) {
     ASSERT_TRUE(waitFor([&] { return row(kMicPort) != nullptr && row(otherPort) != nullptr; }));
     const qsizetype otherLinesBefore = other.receivedLines().size();
 
-    microphone.console().replyDelay = 300ms;
+    // The connect waits on its first reply until the tab is back.
+    holdMicrophoneReplies();
     click(findVisible(QStringLiteral("ConnectBtn"), row(kMicPort)));
-    ASSERT_TRUE(waitFor([this] { return shown(QStringLiteral("micConnectionBusyText")); }));
+    ASSERT_TRUE(waitFor([this] { return shown(QStringLiteral("micConnectionBusyText")) && replyHeld(); }));
     click(find(QStringLiteral("networkDevicesTabButton")));
     ASSERT_TRUE(waitFor([this] { return findVisible(QStringLiteral("micLoaderWidget")) == nullptr; }));
     showMicrophonesTab();
+    ASSERT_TRUE(replyHeld());
     EXPECT_EQ(textOf(QStringLiteral("micConnectionBusyText")), QStringLiteral("Connecting to microphone..."));
     // Had the tab offered the connect view again, a technician would connect the other one.
     if (row(otherPort) != nullptr) {
         click(findVisible(QStringLiteral("ConnectBtn"), row(otherPort)));
     }
+    microphone.releaseReplies();
 
     ASSERT_TRUE(waitFor([this] { return panelShown(); }, 15s));
     ASSERT_TRUE(waitFor([&] { return !microphone.state().watchdogEnabled && other.output().idle(); }));
@@ -133,11 +136,11 @@ TEST_F(ConnectViewTest, AConnectGoesOnWhileTheTabIsLeftAndShowsBusyOnReturn) {
 }
 
 TEST_F(ConnectViewTest, AFailingProbeEndsTheSpinnerAndLogsTheScanFailure) {
-    microphone.console().replyDelay = 300ms;
+    holdMicrophoneReplies();
     showMicrophonesTab();
     click(findVisible(QStringLiteral("ScanBtn")));
     // The cable goes while the probe waits for its first answer: a failure other than silence.
-    ASSERT_TRUE(waitFor([this] { return linesReceived(QStringLiteral("ping")) == 1; }));
+    ASSERT_TRUE(waitFor([this] { return linesReceived(QStringLiteral("ping")) == 1 && replyHeld(); }));
     microphone.unplug();
     ASSERT_TRUE(waitFor([this] { return enabled(QStringLiteral("ScanBtn")) && !shown(QStringLiteral("micScanBusyIndicator")); }, 10s));
     EXPECT_TRUE(hintShown());

@@ -146,10 +146,12 @@ TEST_F(ConnectedPanelTest, CancelAndATapOutsideEndEditingWithoutRenaming) {
 TEST_F(ConnectedPanelTest, ATapOutsideWhileTheRenameRunsCancelsNothing) {
     startEditing();
     findVisible(QStringLiteral("nameField"))->setProperty("text", QStringLiteral("Hall B"));
-    microphone.console().replyDelay = 1s;
+    holdMicrophoneReplies();
     click(findVisible(QStringLiteral("submitNameButton")));
-    ASSERT_TRUE(waitFor([this] { return shown(QStringLiteral("nameBusyIndicator")); }));
+    ASSERT_TRUE(waitFor([this] { return shown(QStringLiteral("nameBusyIndicator")) && replyHeld(); }));
     click(findVisible(QStringLiteral("batteryLegend")));
+    EXPECT_TRUE(shown(QStringLiteral("nameBusyIndicator")));
+    microphone.releaseReplies();
     waitForNameShown();
     EXPECT_EQ(microphone.state().name, QStringLiteral("Hall B"));
     EXPECT_EQ(textOf(QStringLiteral("nameText")), QStringLiteral("Hall B"));

@@ -22,9 +22,11 @@ TEST_F(ExitHookTest, WithAMicrophoneTheWindowStaysUntilItIsReleased) {
     showMicrophonesTab();
     connectByService();
     ASSERT_FALSE(microphone.state().watchdogEnabled);
-    microphone.console().replyDelay = 100ms;
+    holdMicrophoneReplies();
     window_->close();
+    ASSERT_TRUE(waitFor([this] { return replyHeld(); }));
     EXPECT_TRUE(window_->isVisible());
+    microphone.releaseReplies();
     ASSERT_TRUE(waitFor([this] { return !window_->isVisible(); }, 10s));
     EXPECT_TRUE(microphone.state().watchdogEnabled);
     EXPECT_EQ(connectionRepo()->state(), nullptr);
@@ -34,10 +36,12 @@ TEST_F(ExitHookTest, WithAMicrophoneTheWindowStaysUntilItIsReleased) {
 TEST_F(ExitHookTest, ASecondCloseWhileReleasingDisconnectsOnce) {
     showMicrophonesTab();
     connectByService();
-    microphone.console().replyDelay = 100ms;
+    holdMicrophoneReplies();
     window_->close();
+    ASSERT_TRUE(waitFor([this] { return replyHeld(); }));
     window_->close();
     EXPECT_TRUE(window_->isVisible());
+    microphone.releaseReplies();
     ASSERT_TRUE(waitFor([this] { return !window_->isVisible(); }, 10s));
     EXPECT_EQ(watchdogsSwitchedOn(), 1);
     EXPECT_FALSE(shown(QStringLiteral("snackBar")));

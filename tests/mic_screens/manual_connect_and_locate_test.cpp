@@ -1,14 +1,12 @@
 #include "mic_screen_fixture.h"
 
-#include "bench/event_loop_stall_meter.h"
-#include "bench/mic_simulator_process.h"
-
 #include "ks_firmware_loader/src/mic/mic_target.h"
-#include "ks_firmware_loader/src/mic/serial_reader.h"
+#include "ks_firmware_loader/src/mic/port_release_registry.h"
 
 #include <QQuickItem>
 
 #include <functional>
+#include <future>
 
 namespace mic_screens_test {
 namespace {
@@ -118,6 +116,18 @@ protected:
         ASSERT_NE(row(kMicPort), nullptr);
         click(findVisible(QStringLiteral("locateButton"), row(kMicPort)));
     }
+    // As scanAndLocate, with the microphone holding its replies: the Locate runs, its beep sent,
+    // until the test releases them.
+    void scanAndLocateWithRepliesHeld() {
+        showMicrophonesTab();
+        scanWithButton();
+        ASSERT_NE(row(kMicPort), nullptr);
+        holdMicrophoneReplies();
+        click(findVisible(QStringLiteral("locateButton"), row(kMicPort)));
+        ASSERT_TRUE(waitFor([this] {
+            return replyHeld() && findVisible(QStringLiteral("locateBusyIndicator"), row(kMicPort)) != nullptr;
+        }));
+    }
     bool locateIdle() const {
         const QQuickItem *found = row(kMicPort);
         return found != nullptr && findVisible(QStringLiteral("locateButton"), found) != nullptr;
@@ -136,38 +146,40 @@ TEST_F(LocateTest, BeepsThenRunsTheLedTestAndLetsThePortGo) {
     again.close();
 }
 
-TEST_F(LocateTest, ALocateRightAfterAScanNeverHoldsUpTheWindow) {
-    // A blocking open holds the window for the rest of the read worker's wait, nearly all of it
-    // right after a scan's last reply; half of it stands clear of a busy machine's stalls. The
-    // update bench holds a reconnect to 50 ms.
-    constexpr double kLongestBlockMs = ks::SerialReader::kWaitLimit.count() / 2.0;
-    // In a process of its own: an open waits on this thread for a simulator on its loop.
-    const MicSimulatorProcess simulator(socketDir.filePath(QStringLiteral("process.sock")), false);
-    qputenv("KS_SERIAL_PORTS", simulator.ports().toLocal8Bit());
+// Right after a scan the scan's read worker may still hold the port for the rest of its wait.
+// Here it holds it until the test lets go: the Locate waits for it while the window runs on and
+// draws, and then goes on. How long the window is held up at worst is bench/mic_locate_bench's.
+TEST_F(LocateTest, ALocateWaitsForAPortStillHeldByAReadWorkerWhileTheWindowRunsOn) {
     showMicrophonesTab();
-    click(findVisible(QStringLiteral("ScanBtn")));
-    // Pressed as soon as the row shows, while the scan's read worker may still hold the port.
-    QQuickItem *locate = nullptr;
-    ASSERT_TRUE(waitFor([&] {
-        locate = row(kMicPort) == nullptr ? nullptr : findVisible(QStringLiteral("locateButton"), row(kMicPort));
-        return locate != nullptr && locate->isEnabled();
-    }, 10s));
-    EventLoopStallMeter stalls;
-    stalls.start();
-    click(locate);
+    scanWithButton();
+    ASSERT_NE(row(kMicPort), nullptr);
+    ks::PortReleaseRegistry &releases = ks::PortReleaseRegistry::instance();
+    testing_support::runUntilDone(releases.released(kMicPort));
+    std::promise<void> workerLetGo = releases.releasing(kMicPort);
+    const int connectionsBefore = microphone.connections();
+
+    click(findVisible(QStringLiteral("locateButton"), row(kMicPort)));
     ASSERT_TRUE(waitFor([this] { return findVisible(QStringLiteral("locateBusyIndicator"), row(kMicPort)) != nullptr; }));
-    ASSERT_TRUE(waitFor([this] { return locateIdle(); }, 10s));
-    stalls.stop();
-    EXPECT_LT(stalls.longestMs(), kLongestBlockMs);
+    waitForFrames(1);
+    // The Locate still waits for the release: another wait for it does not end at once, as it
+    // would once a blocking open had taken the release.
+    QCoro::Task<> alsoWaiting = releases.released(kMicPort);
+    EXPECT_FALSE(alsoWaiting.isReady());
+    EXPECT_EQ(microphone.connections(), connectionsBefore);
+    EXPECT_EQ(linesReceived(QStringLiteral("beep 1000 500 3")), 0);
+
+    workerLetGo.set_value();
+    testing_support::runUntilDone(std::move(alsoWaiting));
+    ASSERT_TRUE(waitFor([this] { return linesReceived(QStringLiteral("led_test")) == 1; }));
+    ASSERT_TRUE(waitFor([this] { return locateIdle(); }));
     EXPECT_FALSE(loggedStart(presentationLog, QStringLiteral("SEVERE")));
 }
 
 TEST_F(LocateTest, ShowsTheSpinnerOnItsRowWhileRunning) {
-    microphone.console().replyDelay = 400ms;
-    scanAndLocate();
-    ASSERT_TRUE(waitFor([this] { return findVisible(QStringLiteral("locateBusyIndicator"), row(kMicPort)) != nullptr; }));
+    ASSERT_NO_FATAL_FAILURE(scanAndLocateWithRepliesHeld());
     EXPECT_TRUE(enabled(QStringLiteral("ScanBtn")));
     EXPECT_TRUE(findVisible(QStringLiteral("ConnectBtn"), row(kMicPort))->isEnabled());
+    microphone.releaseReplies();
     ASSERT_TRUE(waitFor([this] { return locateIdle(); }));
 }
 
@@ -187,12 +199,15 @@ TEST_F(LocateTest, APortHeldElsewhereReturnsToLocateAndLogsTheFailure) {
 }
 
 TEST_F(LocateTest, ARescanWhileLocatingFindsThePortBusyAndTheLocateStillEnds) {
-    microphone.console().replyDelay = 300ms;
-    scanAndLocate();
-    ASSERT_TRUE(waitFor([this] { return findVisible(QStringLiteral("locateBusyIndicator"), row(kMicPort)) != nullptr; }));
+    ASSERT_NO_FATAL_FAILURE(scanAndLocateWithRepliesHeld());
+    const int connectionsDuringLocate = microphone.connections();
     click(findVisible(QStringLiteral("ScanBtn")));
-    ASSERT_TRUE(waitFor([this] { return linesReceived(QStringLiteral("led_test")) == 1; }, 10s));
     ASSERT_TRUE(waitFor([this] { return enabled(QStringLiteral("ScanBtn")) && !shown(QStringLiteral("micScanBusyIndicator")); }, 10s));
+    // The rescan found the port busy: it never reached the microphone.
+    EXPECT_EQ(microphone.connections(), connectionsDuringLocate);
+    ASSERT_TRUE(replyHeld());
+    microphone.releaseReplies();
+    ASSERT_TRUE(waitFor([this] { return linesReceived(QStringLiteral("led_test")) == 1; }, 10s));
     // The Locate's target was closed when it ended: the port opens again.
     ASSERT_TRUE(waitFor([] {
         try {

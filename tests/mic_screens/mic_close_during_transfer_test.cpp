@@ -25,7 +25,8 @@ protected:
     }
 
     // Closes the window the moment the transfer's progress passes percent; the blocks sent by
-    // then, or -1 before.
+    // then, or -1 before. From then on the microphone holds its console replies, so the window is
+    // seen saying what it waits for: the answer to the watchdog command.
     ks::Subscription closeAt(double percent, qsizetype &blocksAtClose) {
         blocksAtClose = -1;
         return container_.listen(tidewell::micUpdateProgressRepoProvider, [this, percent, &blocksAtClose] {
@@ -33,6 +34,7 @@ protected:
             const auto *progress = value.hasData() ? std::get_if<ks::UpdateProgress>(&*value.value()) : nullptr;
             if (blocksAtClose < 0 && progress != nullptr && progress->percent() >= percent) {
                 blocksAtClose = requestsOf(MicCmd::fileDownloadDataInd);
+                holdMicrophoneReplies();
                 window_->close();
             }
         });
@@ -42,18 +44,17 @@ protected:
 // The transfer stops first and takes the microphone out of remote control mode, so the watchdog
 // command that follows is heard; then the window closes.
 TEST_F(CloseDuringTransferEndToEndTest, ClosingAtAThirdOfATransferLeavesTheMicrophoneSafe) {
-    chooseInDialog(fittingArchive(40 * 256));
-    // Slow enough to see the window say what it waits for.
-    microphone.console().replyDelay = 300ms;
+    ASSERT_NO_FATAL_FAILURE(chooseInDialog(fittingArchive(40 * 256)));
     qsizetype blocksAtClose = -1;
     const ks::Subscription closing = closeAt(30, blocksAtClose);
     click(findVisible(QStringLiteral("transferButton")));
     ASSERT_TRUE(waitFor([&] { return blocksAtClose >= 0; }, 20s));
-    ASSERT_TRUE(waitFor([this] { return popupOpen(QStringLiteral("exitDisconnectingPopup")); }));
+    ASSERT_TRUE(waitFor([this] { return popupOpen(QStringLiteral("exitDisconnectingPopup")) && replyHeld(); }));
     EXPECT_EQ(textOf(QStringLiteral("exitDisconnectingText")), QStringLiteral("Disconnecting..."));
     EXPECT_TRUE(window_->isVisible());
     waitForFrames(2);
     EXPECT_TRUE(testing_support::captureWindow(*window_, QStringLiteral("mic-close-during-transfer")));
+    microphone.releaseReplies();
 
     ASSERT_TRUE(waitFor([this] { return !window_->isVisible(); }, 10s));
     EXPECT_FALSE(microphone.remote().active());

@@ -57,11 +57,13 @@ TEST_F(MicControllersTest, ARefusedNameKeepsTheOldNameAndLogsTheWarning) {
 
 TEST_F(MicControllersTest, TheExitHookHoldsTheControllerItWaitsOn) {
     connectByServiceOnly();
-    microphone.console().replyDelay = 300ms;
+    holdMicrophoneReplies();
     window_->close();
+    ASSERT_TRUE(waitFor([this] { return replyHeld(); }));
     // The tab made while the hook waits shows that same controller busy.
     showMicrophonesTab();
     EXPECT_EQ(textOf(QStringLiteral("micConnectionBusyText")), QStringLiteral("Disconnecting..."));
+    microphone.releaseReplies();
     ASSERT_TRUE(waitFor([this] { return !window_->isVisible(); }, 10s));
 }
 

@@ -11,8 +11,10 @@ protected:
 
     void SetUp() override {
         MicUpdateScreenTest::SetUp();
+        // The console keeps the product's own reply limit: the file check is sent while the
+        // window still builds the dialog, and the simulated microphone answers from that same
+        // busy loop, so a shrunk limit runs out on a loaded machine before any answer can be made.
         tidewell::MicUpdateTimings timings;
-        timings.loader.consoleTimeout = 300ms;
         timings.reset = tidewell::MicResetTimings{kSilenceLimit, 50ms};
         connectWith(timings);
     }
@@ -21,7 +23,7 @@ protected:
 // A microphone that reboots for ever after its reset, printing its banner three times per silence
 // limit: the watch ends after ten limits, and the dialog shows its failure with a way out.
 TEST_F(ResetBootLoopEndToEndTest, AMicrophoneThatNeverComesUpEndsTheDialogInItsFailure) {
-    chooseInDialog(fittingArchive(600));
+    ASSERT_NO_FATAL_FAILURE(chooseInDialog(fittingArchive(600)));
     click(findVisible(QStringLiteral("transferButton")));
     ASSERT_TRUE(reaches(QStringLiteral("hasTransferred"), 20s));
     microphone.console().bootLoopEvery = kSilenceLimit / 3;

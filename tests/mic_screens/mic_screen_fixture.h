@@ -24,6 +24,8 @@ using namespace std::chrono_literals;
 inline const QString kMicPort = QStringLiteral("ttyMIC0");
 // A cable without an awake microphone: takes every command, answers none.
 inline const QString kSilentPort = QStringLiteral("ttyS1");
+// Far shorter than any reply limit of the window's commands.
+inline constexpr std::chrono::milliseconds kTraceWhileHeld{100};
 
 // The real window over the stand-in serial library with two ports: a simulated microphone and,
 // when wanted, a silent one. CONFIG lines of "presentation" and "application" are captured.
@@ -154,6 +156,16 @@ protected:
     }
 
     int linesReceived(const QString &line) const { return microphone.receivedLines().count(line); }
+
+    // The microphone keeps its console replies until microphone.releaseReplies(). Its trace lines
+    // meanwhile restart the waiting command's inactivity limit, so the command keeps waiting
+    // while the test looks at the window, up to ten of the product's reply limits.
+    void holdMicrophoneReplies() {
+        microphone.console().traceEvery = kTraceWhileHeld;
+        microphone.holdReplies();
+    }
+    // A command has reached the microphone and waits for its held reply.
+    bool replyHeld() const { return microphone.holdingReply(); }
 
     bool logged(const testing_support::LogCapture &capture, const QString &line) const {
         return capture.lines.contains(line);

@@ -88,13 +88,16 @@ TEST_F(MicrophoneTabEndToEndTest, TwoFoundMicrophonesWhileOneLocates) {
     ASSERT_TRUE(waitFor([this] { return row(kMicPort) != nullptr && row(QStringLiteral("ttyMIC1")) != nullptr; }));
     EXPECT_EQ(textOf(QStringLiteral("modelCell"), row(QStringLiteral("ttyMIC1"))), QStringLiteral("Lorvi Lavalier Microphone"));
 
-    microphone.console().replyDelay = 1s;
+    holdMicrophoneReplies();
     click(findVisible(QStringLiteral("locateButton"), row(kMicPort)));
-    ASSERT_TRUE(waitFor([this] { return findVisible(QStringLiteral("locateBusyIndicator"), row(kMicPort)) != nullptr; }));
+    ASSERT_TRUE(waitFor([this] {
+        return replyHeld() && findVisible(QStringLiteral("locateBusyIndicator"), row(kMicPort)) != nullptr;
+    }));
     EXPECT_NE(findVisible(QStringLiteral("locateButton"), row(QStringLiteral("ttyMIC1"))), nullptr);
     // The spinner's arc grows over its first frames.
     waitForFrames(20);
     EXPECT_TRUE(testing_support::captureWindow(*window_, QStringLiteral("mic-connect")));
+    microphone.releaseReplies();
     ASSERT_TRUE(waitFor([this] { return findVisible(QStringLiteral("locateButton"), row(kMicPort)) != nullptr; }, 10s));
 }
 

@@ -1,10 +1,7 @@
-#include "mic_screen_fixture.h"
+#include "mic_window_size_fixture.h"
 
-#include "ks_tidewell_app/src/features/mic_update/presentation/console_state.h"
-
-#include <QQuickItem>
-
-#include <algorithm>
+#include <QGuiApplication>
+#include <QWheelEvent>
 
 namespace mic_screens_test {
 namespace {
@@ -13,28 +10,19 @@ const QSize kSmallScreen(800, 600);
 
 // The microphone tab in the window that a screen of 800 x 600 gives it: smaller than the
 // panels' rows, which scroll to bring every control into reach.
-class MicSmallScreenTest : public MicScreenTest {
+class MicSmallScreenTest : public MicWindowSizeTest {
 protected:
     void SetUp() override {
-        MicScreenTest::SetUp();
-        window_->resize(kSmallScreen);
-        ASSERT_TRUE(waitFor([this] {
-            const QQuickItem *tabBar = findVisible(QStringLiteral("homeTabBar"));
-            return window_->size() == kSmallScreen && tabBar != nullptr && tabBar->width() == kSmallScreen.width();
-        }));
+        MicWindowSizeTest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(resizeTo(kSmallScreen));
     }
 
-    static QRectF sceneRect(const QQuickItem *item) {
-        return QRectF(item->mapToScene(QPointF(0, 0)), QSizeF(item->width(), item->height()));
-    }
-    static bool withinView(const QQuickItem *item, const QQuickItem *view) {
-        return sceneRect(view).contains(sceneRect(item));
-    }
-    static void scrollToTheEnd(QQuickItem *flickable) {
-        const double contentWidth = flickable->property("contentWidth").toDouble();
-        const double contentHeight = flickable->property("contentHeight").toDouble();
-        flickable->setProperty("contentX", std::max(0.0, contentWidth - flickable->width()));
-        flickable->setProperty("contentY", std::max(0.0, contentHeight - flickable->height()));
+    // One wheel event over the item, as a mouse wheel or a sideways wheel sends it.
+    void turnWheel(const QQuickItem *over, const QPoint &angle, Qt::KeyboardModifiers modifiers) const {
+        const QPointF at = centreOf(over);
+        QWheelEvent event(at, window_->mapToGlobal(at), QPoint(), angle, Qt::NoButton, modifiers, Qt::NoScrollPhase,
+                          false);
+        QGuiApplication::sendEvent(window_, &event);
     }
 };
 
@@ -74,6 +62,138 @@ TEST_F(MicSmallScreenTest, TheConsoleComesIntoReachByScrollingThePanel) {
     click(send);
     EXPECT_TRUE(waitFor([this] { return microphone.receivedLines().contains(QStringLiteral("ver")); }));
 }
+
+struct WheelCase {
+    const char *turn;
+    QPoint angle;
+    Qt::KeyboardModifiers modifiers;
+    bool sideways;
+};
+
+TEST_F(MicSmallScreenTest, TheWheelScrollsThePanelDownAndSideways) {
+    const WheelCase cases[] = {{"wheel", QPoint(0, -120), Qt::NoModifier, false},
+                               {"Shift+wheel", QPoint(0, -120), Qt::ShiftModifier, true},
+                               {"sideways wheel", QPoint(-120, 0), Qt::NoModifier, true}};
+    showMicrophonesTab();
+    connectByService();
+    ASSERT_NO_FATAL_FAILURE(showConsole());
+    QQuickItem *panel = panelView();
+    const QQuickItem *picture = findVisible(QStringLiteral("micPictureSquare"));
+    for (const WheelCase &wheel : cases) {
+        SCOPED_TRACE(wheel.turn);
+        scrollTo(panel, 0, 0);
+        ASSERT_TRUE(sceneRect(panel).contains(centreOf(picture)));
+        turnWheel(picture, wheel.angle, wheel.modifiers);
+        EXPECT_TRUE(waitFor([&] {
+            const double moved = panel->property(wheel.sideways ? "contentX" : "contentY").toDouble();
+            const double still = panel->property(wheel.sideways ? "contentY" : "contentX").toDouble();
+            return moved > 0 && still == 0;
+        })) << panel->property("contentX").toDouble() << ", " << panel->property("contentY").toDouble();
+    }
+}
+
+TEST_F(MicSmallScreenTest, ARebuiltPanelScrollsTheConsolesCommandLineIntoView) {
+    showMicrophonesTab();
+    connectByService();
+    ASSERT_NO_FATAL_FAILURE(showConsole());
+    scrollTo(panelView(), 0, 0);
+    ASSERT_FALSE(withinView(findVisible(QStringLiteral("consoleSendButton")), panelView()));
+
+    ASSERT_NO_FATAL_FAILURE(showTheTabAgain());
+    EXPECT_TRUE(waitFor([this] {
+        return withinView(findVisible(QStringLiteral("consoleSendButton")), panelView()) &&
+               withinView(findVisible(QStringLiteral("consoleInput")), panelView());
+    })) << "the panel stands at " << panelView()->property("contentX").toDouble() << ", "
+        << panelView()->property("contentY").toDouble();
+}
+
+// The window at the sizes a technician's laptop or projector gives it: from 1024 x 768 up,
+// nothing of the tab needs scrolling.
+class MicWindowSizesTest : public MicWindowSizeTest, public testing::WithParamInterface<QSize> {
+protected:
+    void SetUp() override {
+        MicWindowSizeTest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(resizeTo(GetParam()));
+    }
+
+    static bool withinWidthOf(const QQuickItem *item, const QQuickItem *view) {
+        return sceneRect(item).left() >= sceneRect(view).left() && sceneRect(item).right() <= sceneRect(view).right();
+    }
+    // Whether a tooltip shows the cell's whole text.
+    bool toolTipShows(const QString &text, const QQuickItem *cell) const {
+        return !shownItems([&](const QQuickItem *item) {
+                    return item != cell && item->property("text").toString() == text;
+                }).isEmpty();
+    }
+};
+
+struct PortNameCase {
+    QString port;
+    bool fitsWhole;
+};
+
+TEST_P(MicWindowSizesTest, EveryPortNameOfUpTo20CharactersShowsWholeInsideTheTable) {
+    // The first row is in view, where the pointer can rest on it.
+    const PortNameCase cases[] = {{QStringLiteral("/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0"), false},
+                                  {QStringLiteral("ttyUSB0"), true},
+                                  {QStringLiteral("ttyACM12"), true},
+                                  {QStringLiteral("ttyS3"), true},
+                                  {QStringLiteral("rfcomm0"), true},
+                                  {QStringLiteral("ttyUSB-serial-adapt0"), true},
+                                  {QString(20, u'm'), true}};
+    const auto found = container_.read(tidewell::micListRepoProvider);
+    for (const PortNameCase &name : cases) {
+        found->add(tidewell::MicShortInfo{QStringLiteral("Stage Left Mic 1"), QStringLiteral("Pelarine"),
+                                          QStringLiteral("Pelarine Handheld Microphone"), QStringLiteral("v1.23"),
+                                          QStringLiteral("0A:1B:2C:3D"), QStringLiteral("02-4F-1A-33-9C")},
+                   name.port);
+    }
+    showMicrophonesTab();
+    ASSERT_TRUE(waitFor([&] { return row(cases[std::size(cases) - 1].port) != nullptr; }));
+    waitForFrames(1);
+    EXPECT_FALSE(scrolls(tableView()));
+    for (const PortNameCase &name : cases) {
+        SCOPED_TRACE(name.port.toStdString());
+        QQuickItem *cell = findVisible(QStringLiteral("portCell"), row(name.port));
+        ASSERT_NE(cell, nullptr);
+        // Rows below the table's height scroll down; across, every row lies inside it.
+        EXPECT_TRUE(withinWidthOf(cell, tableView()));
+        EXPECT_TRUE(withinWidthOf(findVisible(QStringLiteral("LocateBtn"), row(name.port)), tableView()));
+        EXPECT_EQ(cell->property("truncated").toBool(), !name.fitsWhole);
+        if (name.fitsWhole) {
+            EXPECT_GE(cell->width(), cell->implicitWidth());
+        } else {
+            hoverAnew(cell);
+            EXPECT_TRUE(waitFor([&] { return toolTipShows(name.port, cell); }));
+        }
+    }
+}
+
+TEST_P(MicWindowSizesTest, TheConsoleStandsWhollyInViewWhileTheNameIsEditedAndAfterARebuild) {
+    showMicrophonesTab();
+    connectByService();
+    ASSERT_NO_FATAL_FAILURE(showConsole());
+    EXPECT_EQ(consolePartsOutOfView(), QStringList());
+    EXPECT_FALSE(scrolls(panelView()));
+
+    click(findVisible(QStringLiteral("editNameButton")));
+    ASSERT_TRUE(waitFor([this] { return shown(QStringLiteral("nameField")); }));
+    waitForFrames(2);
+    EXPECT_EQ(consolePartsOutOfView(), QStringList());
+    EXPECT_FALSE(scrolls(panelView()));
+    click(findVisible(QStringLiteral("cancelNameButton")));
+    ASSERT_TRUE(waitFor([this] { return shown(QStringLiteral("nameText")); }));
+
+    ASSERT_NO_FATAL_FAILURE(showTheTabAgain());
+    EXPECT_EQ(consolePartsOutOfView(), QStringList());
+    EXPECT_FALSE(scrolls(panelView()));
+}
+
+INSTANTIATE_TEST_SUITE_P(ProjectorAndLaptops, MicWindowSizesTest,
+                         testing::Values(QSize(1024, 768), QSize(1280, 800), QSize(1366, 768)),
+                         [](const testing::TestParamInfo<QSize> &size) {
+                             return QStringLiteral("%1x%2").arg(size.param.width()).arg(size.param.height()).toStdString();
+                         });
 
 } // namespace
 } // namespace mic_screens_test

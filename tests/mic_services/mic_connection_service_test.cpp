@@ -131,16 +131,16 @@ TEST_F(MicConnectionServiceTest, TheErrorWatchOutlivesTheServiceThatConnected) {
 }
 
 TEST_F(MicConnectionServiceTest, AnUnplugDuringConnectClosesThePortAndFailsTheConnect) {
-    microphone.console().replyDelay = 100ms;
+    microphone.holdReplies();
     auto connecting = connectionService()->connect(kMicPort, std::nullopt);
-    ASSERT_TRUE(waitUntil([this] { return microphone.receivedLines().size() == 1; }));
+    ASSERT_TRUE(waitUntil([this] { return microphone.receivedLines().size() == 1 && microphone.holdingReply(); }));
     microphone.unplug();
     // The error watch closes the port, but only after the waiting command has had the link error.
     EXPECT_EQ(failureOf(std::move(connecting)), QStringLiteral("ping: Was the serial device unpluged?"));
     EXPECT_EQ(connectionRepo()->state(), nullptr);
     EXPECT_TRUE(waitUntil([this] { return messageArea.message() == kConnectionLost; }));
 
-    microphone.console().replyDelay = 0ms;
+    microphone.releaseReplies();
     EXPECT_NE(connect(), nullptr);
 }
 

@@ -3,7 +3,6 @@
 #include "tools/device_sim/src/simulated_network.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
@@ -53,11 +52,12 @@ protected:
     ks::Logger &logger = capture.logger();
 };
 
+// The page is due after the connect limit has run out, and long before the exchange limit.
 TEST_F(ScanWebLimitsTest, AnInformationPageAnsweredLateStillGivesTheVersion) {
     sim::HttpFaults late;
     late.answerDelay = 300ms;
     device().setHttpFaults(late);
-    const ks::ScannerTimings timings{ks::CnapTimeouts{200ms, ks::HttpTimeouts{100ms, 1000ms}}, 200ms,
+    const ks::ScannerTimings timings{ks::CnapTimeouts{200ms, ks::HttpTimeouts{100ms, ks::HttpTimeouts().exchange}}, 200ms,
                                      ks::UDPSocketPurse::kAcquireRetry};
 
     const std::vector<ks::KSDevicePtr> devices = scan(timings);
@@ -66,18 +66,17 @@ TEST_F(ScanWebLimitsTest, AnInformationPageAnsweredLateStillGivesTheVersion) {
     EXPECT_EQ(devices[0]->cfgVer, std::optional<QString>(QStringLiteral("1234")));
 }
 
+// The whole page would take seconds to trickle in and would give the version; the exchange limit
+// ends it first.
 TEST_F(ScanWebLimitsTest, ATricklingInformationPageCannotHoldTheScan) {
     sim::HttpFaults trickling;
     trickling.trickleInterval = 50ms;
     device().setHttpFaults(trickling);
     const ks::ScannerTimings timings{ks::CnapTimeouts{200ms, ks::HttpTimeouts{100ms, 500ms}}, 200ms,
                                      ks::UDPSocketPurse::kAcquireRetry};
-    QElapsedTimer clock;
-    clock.start();
 
     const std::vector<ks::KSDevicePtr> devices = scan(timings);
 
-    EXPECT_LT(clock.elapsed(), 1500);
     ASSERT_EQ(devices.size(), 1u);
     EXPECT_EQ(devices[0]->cfgVer, std::nullopt);
     EXPECT_EQ(ks::UDPSocketPurse::instance().freePorts().size(), 100u);

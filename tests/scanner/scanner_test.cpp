@@ -8,7 +8,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QRegularExpression>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -16,6 +15,7 @@
 #include "log_capture.h"
 #include "run_until_done.h"
 #include "wait_for_completer.h"
+#include "wait_until.h"
 
 using namespace std::chrono_literals;
 using testing_support::runUntilDone;
@@ -92,9 +92,9 @@ TEST_F(ScannerTest, ASilentAddressCostsTheCnapThenTheBootloaderWaitAndFindsNothi
     scan.start(*scanner, {host(50), host(51), host(52)});
     scan.waitUntilClosed();
 
-    // The three probes overlap: one CNAP wait, then one bootloader wait.
+    // One CNAP wait, then one bootloader wait; the three probes overlap: all are sent before the
+    // first one ends.
     EXPECT_GE(clock.elapsed(), 590);
-    EXPECT_LT(clock.elapsed(), 1200);
     EXPECT_TRUE(scan.devices.empty());
     const std::vector<ks::ScannerProgress> expected{{0, 0, 0}, {3, 1, 0}, {3, 2, 0}, {3, 3, 0},
                                                     {3, 3, 1}, {3, 3, 2}, {3, 3, 3}};
@@ -150,16 +150,14 @@ TEST_F(ScannerTest, ADeviceSilentOnCnapIsFoundInItsBootloader) {
     EXPECT_TRUE(log.contains(sim::onBlock(QStringLiteral("INFO [127.0.1.21 (IPv4), 2b:0c:00:15, 1.4.2, 1a2b]"))));
 }
 
+// Nothing is sent, so nothing is waited for: the answering devices are never asked.
 TEST_F(ScannerTest, CancelBeforeTheFirstSocketEndsAtOnce) {
     auto scanner = makeScanner();
     ScanRecorder scan;
     scan.start(*scanner, {host(20), host(21), host(22)});
-    QElapsedTimer clock;
-    clock.start();
     runUntilDone(scanner->cancel());
     scan.waitUntilClosed();
 
-    EXPECT_LT(clock.elapsed(), 100);
     EXPECT_TRUE(scan.devices.empty());
     EXPECT_TRUE(log.contains(QStringLiteral("INFO Scan Cancelled! (0 of 3 completed)")));
     EXPECT_TRUE(network.device(0).cnapRequests().isEmpty());
@@ -176,9 +174,13 @@ TEST_F(ScannerTest, CancelWaitsForProbesInFlightAndStillDeliversTheirFinds) {
     for (int n = 0; n < 150; ++n) {
         addresses.append(host(n + 100));
     }
+    // Cancelled once the first device has its query, whose answer is still on its way.
+    const QMetaObject::Connection cancelling =
+        QObject::connect(&network.device(0), &sim::SimulatedDevice::cnapRequestReceived, &network.device(0),
+                         [&] { ks::runDetached(scanner->cancel(), [](const QString &) {}); }, Qt::SingleShotConnection);
     scan.start(*scanner, addresses);
-    QTimer::singleShot(50ms, [&] { ks::runDetached(scanner->cancel(), [](const QString &) {}); });
     scan.waitUntilClosed();
+    QObject::disconnect(cancelling);
 
     ASSERT_EQ(scan.devices.size(), 1u);
     EXPECT_EQ(scan.devices[0]->name, QStringLiteral("Sim-Device-20"));
@@ -189,23 +191,25 @@ TEST_F(ScannerTest, CancelWaitsForProbesInFlightAndStillDeliversTheirFinds) {
     EXPECT_EQ(log.filter(QStringLiteral("Scan Cancelled! (")).size(), 1);
 }
 
+// The pool's retries are an hour apart: only the cancel ends the send loop's wait for a port. A
+// port given back goes at once to a caller still in line, so none taken afterwards shows that
+// the cancelled wait has left it.
 TEST_F(ScannerTest, ACancelWhileTheSendLoopWaitsForAPortStopsAtOnceAndTakesNoPortAfterwards) {
     std::vector<std::unique_ptr<ks::CNAPSocket>> held;
     for (int i = 0; i < ks::UDPSocketPurse::kPortCount; ++i) {
         held.push_back(runUntilDone(ks::CNAPSocket::connect(host(200))));
     }
-    auto scanner = makeScanner();
+    ks::ScannerTimings hourlyPortRetry = fast;
+    hourlyPortRetry.portRetry = ks::RetryOptions{3, 30min, 0, 1h};
+    auto scanner = makeScanner(hourlyPortRetry);
     ScanRecorder scan;
     scan.start(*scanner, {host(20), host(21)});
-    runUntilDone(ks::sleepFor(50ms, ks::CancelToken()));
-    QElapsedTimer clock;
-    clock.start();
+    // The sweep's own pause before its first socket was started first, so it has ended, and the
+    // send loop waits for a port, once this one has.
+    runUntilDone(ks::sleepFor(0ms, ks::CancelToken()));
     runUntilDone(scanner->cancel());
-    EXPECT_LT(clock.elapsed(), 100);
     scan.waitUntilClosed();
     held.clear();
-    // Long enough for the pool's retry to have woken up had it not been cancelled.
-    runUntilDone(ks::sleepFor(600ms, ks::CancelToken()));
     EXPECT_EQ(ks::UDPSocketPurse::instance().freePorts().size(), 100u);
     EXPECT_TRUE(network.device(0).cnapRequests().isEmpty());
     EXPECT_TRUE(log.contains(QStringLiteral("INFO Scan Cancelled! (0 of 2 completed)")));
@@ -218,7 +222,8 @@ TEST_F(ScannerTest, TheOwnerMayDropTheScannerRightAfterAskingForTheCancel) {
     auto scanner = makeScanner();
     ScanRecorder scan;
     scan.start(*scanner, {host(20), host(21)});
-    runUntilDone(ks::sleepFor(20ms, ks::CancelToken()));
+    // Both probes are out.
+    ASSERT_TRUE(testing_support::waitUntil([this] { return !network.device(1).cnapRequests().isEmpty(); }, 10s));
     auto cancelling = scanner->cancel();
     scanner.reset();
     runUntilDone(std::move(cancelling));

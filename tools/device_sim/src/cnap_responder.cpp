@@ -30,7 +30,10 @@ CnapResponder::CnapResponder(QHostAddress address, QObject *parent) : QObject(pa
 
 void CnapResponder::start() { bindSharedUdp(socket_, address_, port); }
 
-void CnapResponder::stop() { socket_.close(); }
+void CnapResponder::stop() {
+    held_.clear();
+    socket_.close();
+}
 
 void CnapResponder::readPending() {
     while (socket_.hasPendingDatagrams()) {
@@ -51,11 +54,22 @@ void CnapResponder::answer(const RecordedDatagram &request) {
     if (!reply) {
         return;
     }
+    if (holding_) {
+        held_.emplace_back(*reply, request);
+        return;
+    }
     if (faults_.replyDelay.count() <= 0) {
         send(*reply, request);
         return;
     }
     QTimer::singleShot(faults_.replyDelay, this, [this, reply = *reply, request] { send(reply, request); });
+}
+
+void CnapResponder::releaseAnswers() {
+    holding_ = false;
+    for (const auto &[reply, request] : std::exchange(held_, {})) {
+        send(reply, request);
+    }
 }
 
 void CnapResponder::send(const QByteArray &reply, const RecordedDatagram &request) {

@@ -9,6 +9,9 @@
 #include <QObject>
 #include <QUdpSocket>
 
+#include <utility>
+#include <vector>
+
 namespace sim {
 
 // Answers the CNAP text queries that reach one device address on UDP 7262.
@@ -33,6 +36,13 @@ public:
     const QList<RecordedDatagram> &requests() const { return requests_; }
     void clearRecords() { requests_.clear(); }
 
+    // Keeps the answers to the queries that arrive from now on until releaseAnswers(), as a
+    // device busy with something else does.
+    void holdAnswers() { holding_ = true; }
+    // Sends the held answers in order and answers at once again.
+    void releaseAnswers();
+    int heldAnswers() const { return static_cast<int>(held_.size()); }
+
 signals:
     void requestReceived(const sim::RecordedDatagram &request);
 
@@ -48,6 +58,8 @@ private:
     CnapFaults faults_;
     bool answering_ = true;
     QList<RecordedDatagram> requests_;
+    bool holding_ = false;
+    std::vector<std::pair<QByteArray, RecordedDatagram>> held_;
 };
 
 } // namespace sim

@@ -5,6 +5,8 @@
 #include "tools/device_sim/src/device_pages.h"
 #include "tools/device_sim/src/rename_pages.h"
 
+#include <utility>
+
 namespace sim {
 
 namespace {
@@ -27,8 +29,11 @@ SimulatedDevice::SimulatedDevice(QHostAddress address, DeviceIdentity identity, 
     // A coarse timer may fire 5 % early, and clients time the restart.
     restartTimer_.setTimerType(Qt::PreciseTimer);
     connect(&restartTimer_, &QTimer::timeout, this, [this] {
-        runProgrammedFirmware();
-        setMode(DeviceMode::application);
+        if (restartHeld_) {
+            restartDue_ = true;
+            return;
+        }
+        endRestart();
     });
     addDefaultRoutes();
     applyMode();
@@ -51,8 +56,21 @@ void SimulatedDevice::stop() {
     web_.stop();
 }
 
+void SimulatedDevice::endRestart() {
+    runProgrammedFirmware();
+    setMode(DeviceMode::application);
+}
+
+void SimulatedDevice::releaseRestart() {
+    restartHeld_ = false;
+    if (std::exchange(restartDue_, false)) {
+        endRestart();
+    }
+}
+
 void SimulatedDevice::setMode(DeviceMode mode) {
     restartTimer_.stop();
+    restartDue_ = false;
     if (mode == DeviceMode::restarting) {
         restartTimer_.start(restartDelay_);
     }

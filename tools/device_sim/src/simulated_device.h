@@ -47,12 +47,21 @@ public:
     // How long RESET_RUN keeps the device silent before its application answers.
     std::chrono::milliseconds restartDelay() const { return restartDelay_; }
     void setRestartDelay(std::chrono::milliseconds delay) { restartDelay_ = delay; }
+    // Keeps every restart from ending until releaseRestart(), whatever its delay, as a device that
+    // takes longer to come up does: a test knows then that the device is still restarting.
+    void holdRestart() { restartHeld_ = true; }
+    // A restart whose delay has passed ends now; one still in its delay ends with it.
+    void releaseRestart();
 
     const DeviceIdentity &identity() const { return identity_; }
     void setIdentity(const DeviceIdentity &identity);
 
     const CnapFaults &cnapFaults() const { return cnap_.faults(); }
     void setCnapFaults(const CnapFaults &faults) { cnap_.setFaults(faults); }
+    // CNAP answers kept from now on until released (CnapResponder::holdAnswers).
+    void holdCnapAnswers() { cnap_.holdAnswers(); }
+    void releaseCnapAnswers() { cnap_.releaseAnswers(); }
+    int heldCnapAnswers() const { return cnap_.heldAnswers(); }
 
     const HttpFaults &httpFaults() const { return web_.faults(); }
     void setHttpFaults(const HttpFaults &faults) { web_.setFaults(faults); }
@@ -94,6 +103,7 @@ private:
     HttpResponse answerTrigger(const RecordedHttpRequest &request);
     void renameTo(const QString &name);
     void applyMode();
+    void endRestart();
     // After a restart the device reports the version of what was programmed, if it names one.
     void runProgrammedFirmware();
 
@@ -107,6 +117,8 @@ private:
     DeviceMode mode_ = DeviceMode::application;
     std::chrono::milliseconds restartDelay_ = defaultRestartDelay;
     QTimer restartTimer_;
+    bool restartHeld_ = false;
+    bool restartDue_ = false;
 };
 
 } // namespace sim

@@ -24,6 +24,7 @@ void SimulatedWebServer::start() {
 
 void SimulatedWebServer::stop() {
     started_ = false;
+    held_.clear();
     closeListeners();
     // Open connections end with the server, as on a device that is switched off.
     qDeleteAll(findChildren<HttpConnection *>(Qt::FindDirectChildrenOnly));
@@ -97,7 +98,23 @@ void SimulatedWebServer::handle(HttpConnection *connection, const RecordedHttpRe
         return;
     }
     const AnswerPacing pacing{faults_.answerDelay, faults_.trickleInterval, faults_.keepOpenAfterAnswer};
-    connection->answer(faults_.rawAnswer ? *faults_.rawAnswer : answerBytes(request), pacing);
+    const QByteArray bytes = faults_.rawAnswer ? *faults_.rawAnswer : answerBytes(request);
+    if (holding_) {
+        held_.push_back(HeldAnswer{connection, bytes, pacing});
+        return;
+    }
+    connection->answer(bytes, pacing);
+}
+
+void SimulatedWebServer::holdAnswers() { holding_ = true; }
+
+void SimulatedWebServer::releaseAnswers() {
+    holding_ = false;
+    for (const HeldAnswer &answer : std::exchange(held_, {})) {
+        if (answer.connection) {
+            answer.connection->answer(answer.bytes, answer.pacing);
+        }
+    }
 }
 
 QByteArray SimulatedWebServer::answerBytes(const RecordedHttpRequest &request) const {

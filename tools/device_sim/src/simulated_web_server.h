@@ -11,10 +11,12 @@
 #include <QList>
 #include <QMap>
 #include <QObject>
+#include <QPointer>
 #include <QTcpServer>
 
 #include <functional>
 #include <utility>
+#include <vector>
 
 namespace sim {
 
@@ -51,6 +53,15 @@ public:
     // Accepted connections that neither side has closed yet.
     int openConnections() const;
 
+    // Keeps the answers to the requests that arrive from now on until releaseAnswers(), as a
+    // device busy with something else does; what a request asks for is done at once. A test
+    // knows then that the client is still waiting.
+    void holdAnswers();
+    // Sends the held answers, in order, to the connections still open, and answers at once again.
+    void releaseAnswers();
+    // Requests whose answers are held now.
+    int heldAnswers() const { return static_cast<int>(held_.size()); }
+
 signals:
     void requestReceived(const sim::RecordedHttpRequest &request);
 
@@ -72,6 +83,13 @@ private:
     HttpFaults faults_;
     QMap<std::pair<QByteArray, QByteArray>, Handler> routes_;
     QList<RecordedHttpRequest> requests_;
+    struct HeldAnswer {
+        QPointer<HttpConnection> connection;
+        QByteArray bytes;
+        AnswerPacing pacing;
+    };
+    bool holding_ = false;
+    std::vector<HeldAnswer> held_;
     bool started_ = false;
     bool available_ = true;
     ListenMode mode_ = ListenMode::none;

@@ -22,7 +22,7 @@ struct ConsoleKnobs {
     bool wholeReplyChunks = false;
     // Time before a reply starts.
     std::chrono::milliseconds replyDelay{0};
-    // While a reply is delayed, a trace line every this often (zero: none).
+    // While a reply is delayed or held, a trace line every this often (zero: none).
     std::chrono::milliseconds traceEvery{0};
     // Time from the acknowledgement of "mcu reset" to the boot output.
     std::chrono::milliseconds resetDuration{30};

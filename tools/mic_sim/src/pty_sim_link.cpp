@@ -60,6 +60,8 @@ void PtySimLink::write(const QByteArray &bytes) {
     }
 }
 
+int PtySimLink::duplicateWriteEnd() const { return isConnected() ? ::fcntl(masterFd_, F_DUPFD_CLOEXEC, 0) : -1; }
+
 void PtySimLink::unplug() {
     notifier_.reset();
     if (slaveHoldFd_ >= 0) {

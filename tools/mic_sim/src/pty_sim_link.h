@@ -20,6 +20,7 @@ public:
     bool isConnected() const override { return masterFd_ >= 0; }
     void write(const QByteArray &bytes) override;
     void unplug() override;
+    int duplicateWriteEnd() const override;
     void replug();
 
 private:

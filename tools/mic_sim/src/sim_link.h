@@ -19,6 +19,9 @@ public:
     virtual void write(const QByteArray &bytes) = 0;
     // Pulls the cable: the connected end sees the far end gone.
     virtual void unplug() = 0;
+    // A descriptor of its own for writing to the connected end from another thread, which the
+    // caller closes; -1 while nobody is connected. Close it before unplugging.
+    virtual int duplicateWriteEnd() const = 0;
 
     std::function<void(const QByteArray &)> onReceived;
     std::function<void()> onConnected;

@@ -66,7 +66,10 @@ void SimulatedMicrophone::onConnected() {
 }
 
 void SimulatedMicrophone::unplug() {
+    heldTrace_.reset();
     output_->clear();
+    delayedReply_.clear();
+    bootHeld_ = false;
     replyTimer_.stop();
     traceTimer_.stop();
     bootTimer_.stop();
@@ -75,6 +78,26 @@ void SimulatedMicrophone::unplug() {
 }
 
 void SimulatedMicrophone::sendRaw(const QByteArray &bytes) { output_->send(bytes, kChunkGap); }
+
+void SimulatedMicrophone::holdReplies() {
+    holding_ = true;
+    replyTimer_.stop();
+    traceTimer_.stop();
+    if (!delayedReply_.isEmpty()) {
+        startTraceWhileHeld();
+    }
+}
+
+void SimulatedMicrophone::releaseReplies() {
+    holding_ = false;
+    heldTrace_.reset();
+    if (!delayedReply_.isEmpty()) {
+        sendInChunks(std::exchange(delayedReply_, {}));
+    }
+    if (std::exchange(bootHeld_, false)) {
+        bootTimer_.start(console_.resetDuration);
+    }
+}
 
 void SimulatedMicrophone::startTalking() { talkTimer_.start(); }
 
@@ -129,13 +152,24 @@ void SimulatedMicrophone::handleLine(const QString &line) {
     }
     if (line == kResetCommand) {
         answer(QStringLiteral("Resetting MCU...\r\n"));
-        bootTimer_.start(console_.replyDelay + console_.resetDuration);
+        if (holding_) {
+            bootHeld_ = true;
+        } else {
+            bootTimer_.start(console_.replyDelay + console_.resetDuration);
+        }
         return;
     }
     answer(responder_.reply(line));
 }
 
 void SimulatedMicrophone::answer(const QString &text) {
+    if (holding_) {
+        if (delayedReply_.isEmpty()) {
+            startTraceWhileHeld();
+        }
+        delayedReply_ += text;
+        return;
+    }
     if (console_.replyDelay.count() <= 0) {
         sendInChunks(text);
         return;
@@ -150,6 +184,16 @@ void SimulatedMicrophone::answer(const QString &text) {
 void SimulatedMicrophone::startTraceWhileDelayed() {
     if (console_.traceEvery.count() > 0) {
         traceTimer_.start(console_.traceEvery);
+    }
+}
+
+void SimulatedMicrophone::startTraceWhileHeld() {
+    if (console_.traceEvery.count() <= 0 || heldTrace_) {
+        return;
+    }
+    const int fd = link_->duplicateWriteEnd();
+    if (fd >= 0) {
+        heldTrace_ = std::make_unique<HeldReplyTrace>(fd, console_.traceEvery, random_.generate());
     }
 }
 

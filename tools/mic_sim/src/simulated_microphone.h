@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tools/mic_sim/src/console_responder.h"
+#include "tools/mic_sim/src/held_reply_trace.h"
 #include "tools/mic_sim/src/mic_sim_knobs.h"
 #include "tools/mic_sim/src/mic_state.h"
 #include "tools/mic_sim/src/output_scheduler.h"
@@ -44,6 +45,16 @@ public:
     void unplug();
     // Bytes as one chunk, outside any reply.
     void sendRaw(const QByteArray &bytes);
+    // Keeps every console reply, and the boot that follows a reset, until releaseReplies(), as a
+    // microphone busy with something else does. A test knows then that the command is still
+    // waiting for its answer. Meanwhile a trace line goes out every console().traceEvery from a
+    // thread of its own, so the host's busy event loop cannot starve the waiting command of
+    // output.
+    void holdReplies();
+    // Sends what was held, in order, and answers at once again.
+    void releaseReplies();
+    // Whether a reply is being held now.
+    bool holdingReply() const { return holding_ && !delayedReply_.isEmpty(); }
     // Prints trace lines without a pause, as a microphone with its trace output on does, whether
     // it answers commands or not; at the line rate when one is set.
     void startTalking();
@@ -62,6 +73,7 @@ private:
     void answer(const QString &text);
     void sendInChunks(const QString &text);
     void startTraceWhileDelayed();
+    void startTraceWhileHeld();
     void boot();
     void talk();
 
@@ -81,6 +93,10 @@ private:
     QTimer bootTimer_;
     QTimer talkTimer_;
     QString delayedReply_;
+    bool holding_ = false;
+    bool bootHeld_ = false;
+    // Last, so that it stops before the link it writes to goes.
+    std::unique_ptr<HeldReplyTrace> heldTrace_;
 };
 
 } // namespace micsim

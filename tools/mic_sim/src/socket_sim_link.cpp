@@ -117,6 +117,8 @@ void SocketSimLink::write(const QByteArray &bytes) {
 
 void SocketSimLink::unplug() { dropClient(); }
 
+int SocketSimLink::duplicateWriteEnd() const { return isConnected() ? ::fcntl(clientFd_, F_DUPFD_CLOEXEC, 0) : -1; }
+
 void SocketSimLink::dropClient() {
     if (!isConnected()) {
         return;

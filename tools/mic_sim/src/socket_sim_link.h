@@ -21,6 +21,7 @@ public:
     bool isConnected() const override { return clientFd_ >= 0; }
     void write(const QByteArray &bytes) override;
     void unplug() override;
+    int duplicateWriteEnd() const override;
 
 private:
     void acceptClient();

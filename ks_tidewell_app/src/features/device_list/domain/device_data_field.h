@@ -39,7 +39,8 @@ bool fixed(DeviceDataField field);
 // The field's position in the table, from 0.
 int position(DeviceDataField field);
 // The field's text for one device, as the table and the CSV export show it; "--" stands for
-// what the device lacks.
+// what the device lacks. The School ID reads the device's school from the store on first use, so
+// it throws when that read fails.
 QString valueToString(DeviceDataField field, const DeviceDB &device);
 
 } // namespace tidewell

@@ -14,8 +14,6 @@ ListView {
 
     // "No data" under the heading.
     property bool noData: false
-    // Beside the rows for the vertical scroll bar, below them for the sideways one.
-    readonly property int scrollBarRoom: 12
     readonly property int columnSpacing: 8
     readonly property int checkBoxWidth: stateOfTable.selectable ? 40 : 0
     readonly property int statusMinWidth: 98
@@ -34,8 +32,8 @@ ListView {
         }
         return flexible
     }
-    // The view less room for the scroll bar, or more when the columns need it.
-    readonly property real rowWidth: Math.max(width - scrollBarRoom, minimumRowWidth)
+    // The view less room for the vertical scroll bar, or more when the columns need it.
+    readonly property real rowWidth: Math.max(width - verticalBar.width, minimumRowWidth)
     // What the columns with a minimum width share beyond their minimum.
     readonly property real extraWidth: (rowWidth - minimumRowWidth) / flexibleColumns
 
@@ -44,16 +42,19 @@ ListView {
     }
 
     clip: true
-    // Scrolled to the end, the last column stands clear of the vertical scroll bar.
-    contentWidth: rowWidth + scrollBarRoom
-    // The last row stays above the sideways scroll bar.
-    bottomMargin: contentWidth > width ? scrollBarRoom : 0
+    // Scrolled to the end, the last column stands clear of the vertical scroll bar, and the last
+    // row above the sideways one: both are drawn over the rows.
+    contentWidth: rowWidth + verticalBar.width
+    bottomMargin: sidewaysBar.visible ? sidewaysBar.height : 0
     flickableDirection: Flickable.AutoFlickDirection
     boundsBehavior: Flickable.StopAtBounds
     ScrollBar.vertical: ScrollBar {
+        id: verticalBar
         policy: ScrollBar.AlwaysOn
     }
     ScrollBar.horizontal: ScrollBar {
+        id: sidewaysBar
+        objectName: "deviceTableSidewaysBar"
         policy: deviceTable.contentWidth > deviceTable.width ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
     }
     model: stateOfTable.rows

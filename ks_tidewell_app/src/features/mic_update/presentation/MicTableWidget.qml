@@ -12,32 +12,47 @@ Item {
     required property var rows
     required property var connectionController
 
-    // The port column: the longest port name of the list, never past the table's right edge,
-    // then the two buttons.
-    readonly property var fixedColumnWidths: [180, 260, 100, 160]
-    readonly property real portButtonsWidth: 260
+    // Port names are what a technician tells the microphones apart by: the port name takes what
+    // its longest name needs, up to the room of 20 wide characters, and the other columns give way
+    // for it, each from its usual width down to its least. Only then does the table grow past its
+    // area and scroll.
+    readonly property var usualColumnWidths: [180, 260, 100, 160]
+    readonly property var leastColumnWidths: [120, 180, 70, 132]
     readonly property real portLabelPadding: 8
-    readonly property real portNameWidth: {
-        let longest = 0
-        for (let i = 0; i < rows.length; ++i)
-            longest = Math.max(longest, portMetrics.advanceWidth(rows[i].port))
-        const free = width - fixedColumnWidths.reduce((sum, w) => sum + w, 0) - portButtonsWidth
-        return Math.max(0, Math.min(Math.ceil(longest) + portLabelPadding, free))
-    }
-    readonly property var columnWidths: fixedColumnWidths.concat([portNameWidth + portButtonsWidth])
+    readonly property real portNameRoom: Math.ceil(portNameRoomMetrics.advanceWidth) + portLabelPadding
+    readonly property real portNameWidth: Math.min(widestOfRows("portNameNeeds"), portNameRoom)
+    // The buttons after the port name.
+    readonly property real portButtonsWidth: widestOfRows("portButtonsNeed")
+    readonly property var columnWidths: givenWay(width - portNameWidth - portButtonsWidth)
+                                        .concat([portNameWidth + portButtonsWidth])
     // Every column side by side.
     readonly property real rowWidth: columnWidths.reduce((sum, w) => sum + w, 0)
-    // Below the rows for the sideways scroll bar.
-    readonly property int scrollBarRoom: 12
+
+    // The widest that any row lays out the part of that name, one of the row's own properties.
+    function widestOfRows(part) {
+        let widest = 0
+        for (let i = 0; i < rowColumn.children.length; ++i)
+            widest = Math.max(widest, rowColumn.children[i][part] || 0)
+        return Math.ceil(widest)
+    }
+
+    // The first columns within that room: each shrinks by the same share of what it can spare.
+    function givenWay(room) {
+        const total = widths => widths.reduce((sum, w) => sum + w, 0)
+        const spare = total(usualColumnWidths) - total(leastColumnWidths)
+        const share = Math.max(0, Math.min(1, (room - total(leastColumnWidths)) / spare))
+        return usualColumnWidths.map((usual, i) => leastColumnWidths[i] + (usual - leastColumnWidths[i]) * share)
+    }
 
     // The font the port cells are drawn in.
     Label {
         id: portFont
         visible: false
     }
-    FontMetrics {
-        id: portMetrics
+    TextMetrics {
+        id: portNameRoomMetrics
         font: portFont.font
+        text: "m".repeat(20)
     }
 
     MicScreenLog {
@@ -57,6 +72,7 @@ Item {
         boundsBehavior: Flickable.StopAtBounds
         clip: true
         ScrollBar.horizontal: ScrollBar {
+            id: sidewaysBar
             policy: sideways.scrolls ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
         }
 
@@ -68,7 +84,7 @@ Item {
             Row {
                 objectName: "micTableHeader"
                 height: 40
-                    Repeater {
+                Repeater {
                     model: ["Name", "Model", "Version", "PID", "Port"]
                     Label {
                         required property string modelData
@@ -89,7 +105,7 @@ Item {
                 clip: true
                 contentHeight: rowColumn.height
                 // The last row stays above the sideways scroll bar.
-                bottomMargin: sideways.scrolls ? table.scrollBarRoom : 0
+                bottomMargin: sideways.scrolls ? sidewaysBar.height : 0
                 boundsBehavior: Flickable.StopAtBounds
 
                 Column {
@@ -105,6 +121,9 @@ Item {
                             required property int index
 
                             objectName: "micTableRow:" + modelData.port
+                            readonly property real portNameNeeds: portCell.implicitWidth
+                            readonly property real portButtonsNeed: portParts.spacing * 2 + connectButton.implicitWidth
+                                                                    + locateBox.width
                             width: rowColumn.width
                             height: 56
                             color: index % 2 === 0 ? KsTheme.grey100 : "white"
@@ -117,55 +136,46 @@ Item {
                             Row {
                                 anchors.verticalCenter: parent.verticalCenter
 
-                                Label {
+                                MicTableCell {
                                     objectName: "nameCell"
                                     width: table.columnWidths[0]
-                                    leftPadding: 8
                                     anchors.verticalCenter: parent.verticalCenter
                                     text: row.modelData.name
-                                    textFormat: Text.PlainText
-                                    elide: Text.ElideRight
                                 }
-                                Label {
+                                MicTableCell {
                                     objectName: "modelCell"
                                     width: table.columnWidths[1]
-                                    leftPadding: 8
                                     anchors.verticalCenter: parent.verticalCenter
                                     text: row.modelData.productName
-                                    textFormat: Text.PlainText
-                                    elide: Text.ElideRight
                                 }
-                                Label {
+                                MicTableCell {
                                     objectName: "versionCell"
                                     width: table.columnWidths[2]
-                                    leftPadding: 8
                                     anchors.verticalCenter: parent.verticalCenter
                                     text: row.modelData.version
-                                    textFormat: Text.PlainText
                                 }
-                                Label {
+                                MicTableCell {
                                     objectName: "pidCell"
                                     width: table.columnWidths[3]
-                                    leftPadding: 8
                                     anchors.verticalCenter: parent.verticalCenter
                                     text: row.modelData.pid + "\n" + row.modelData.ipei
-                                    textFormat: Text.PlainText
                                 }
                                 Row {
+                                    id: portParts
                                     width: table.columnWidths[4]
                                     spacing: 8
                                     anchors.verticalCenter: parent.verticalCenter
 
-                                    Label {
+                                    MicTableCell {
+                                        id: portCell
                                         objectName: "portCell"
                                         width: table.portNameWidth
                                         leftPadding: table.portLabelPadding
                                         anchors.verticalCenter: parent.verticalCenter
                                         text: row.modelData.port
-                                        textFormat: Text.PlainText
-                                        elide: Text.ElideRight
                                     }
                                     MicIconButton {
+                                        id: connectButton
                                         objectName: "ConnectBtn"
                                         anchors.verticalCenter: parent.verticalCenter
                                         text: "Connect"
@@ -176,6 +186,7 @@ Item {
                                         }
                                     }
                                     Item {
+                                        id: locateBox
                                         objectName: "LocateBtn"
                                         width: 100
                                         height: 48
