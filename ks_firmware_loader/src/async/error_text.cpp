@@ -18,4 +18,14 @@ QString errorText(const std::exception_ptr &error) {
     }
 }
 
+QString errorMessage(const std::exception_ptr &error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const Exception &exception) {
+        return exception.message();
+    } catch (...) {
+        return errorText(error);
+    }
+}
+
 } // namespace ks

@@ -66,17 +66,6 @@ bool isPrintableLatin1(QChar c) {
     return (code >= 0x20 && code < 0x7F) || (code >= 0xA0 && code <= 0xFF);
 }
 
-// The device library's own failures give their message, any other their text form.
-QString causeText(const std::exception_ptr &error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const Exception &exception) {
-        return exception.message();
-    } catch (...) {
-        return errorText(std::current_exception());
-    }
-}
-
 template <typename Result>
 QCoro::Task<Result> awaitReply(std::shared_ptr<InactivityWait<QStringList>> wait, QString label, bool wrapFailure,
                                std::function<Result(const QStringList &)> build) {
@@ -89,7 +78,7 @@ QCoro::Task<Result> awaitReply(std::shared_ptr<InactivityWait<QStringList>> wait
         if (!wrapFailure) {
             throw;
         }
-        throw MicCtrlException(label + QStringLiteral(": ") + causeText(std::current_exception()));
+        throw MicCtrlException(label + QStringLiteral(": ") + errorMessage(std::current_exception()));
     }
     co_return build(groups);
 }

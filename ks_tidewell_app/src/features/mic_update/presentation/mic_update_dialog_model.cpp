@@ -9,22 +9,10 @@
 
 #include "ks_firmware_loader/src/async/detached_task.h"
 #include "ks_firmware_loader/src/async/error_text.h"
-#include "ks_firmware_loader/src/async/exceptions.h"
 
 namespace tidewell {
 
 namespace {
-
-// What the user reads of a refused file: an Exception's message without its type.
-QString messageOf(const std::exception_ptr &error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const ks::Exception &exception) {
-        return exception.message();
-    } catch (...) {
-        return ks::errorText(error);
-    }
-}
 
 } // namespace
 
@@ -83,7 +71,7 @@ QCoro::Task<> MicUpdateDialogModel::pickAndCheck() {
         refusal = std::current_exception();
     }
     if (refusal) {
-        showMicErrorNotice(holders, messageOf(refusal));
+        showMicErrorNotice(holders, ks::errorMessage(refusal));
         co_return;
     }
     if (!picked || !self) {
@@ -99,7 +87,7 @@ QCoro::Task<> MicUpdateDialogModel::pickAndCheck() {
         refusal = std::current_exception();
     }
     if (refusal) {
-        showMicErrorNotice(holders, messageOf(refusal));
+        showMicErrorNotice(holders, ks::errorMessage(refusal));
         co_return;
     }
     if (self) {

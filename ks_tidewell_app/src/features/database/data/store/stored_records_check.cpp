@@ -4,24 +4,12 @@
 #include "ks_tidewell_app/src/features/database/data/store/store_exception.h"
 
 #include "ks_firmware_loader/src/async/error_text.h"
-#include "ks_firmware_loader/src/async/exceptions.h"
 
 #include <optional>
 
 namespace tidewell {
 
 namespace {
-
-// A failure's own message, without its kind's prefix.
-QString reasonOf(const std::exception_ptr &error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const ks::Exception &failure) {
-        return failure.message();
-    } catch (...) {
-        return ks::errorText(error);
-    }
-}
 
 QString failureText(const QString &entity, std::optional<qint64> id, const QString &reason) {
     const QString what = id ? QStringLiteral("the stored %1 with id %2").arg(entity).arg(*id)
@@ -39,7 +27,7 @@ void readEvery(SqliteConnection &connection, const EntityTable &table, const Rec
             reading.reset();
         });
     } catch (...) {
-        throw StoreException(failureText(table.entity().name, reading, reasonOf(std::current_exception())));
+        throw StoreException(failureText(table.entity().name, reading, ks::errorMessage(std::current_exception())));
     }
 }
 
