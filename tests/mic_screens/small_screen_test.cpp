@@ -1,5 +1,7 @@
 #include "mic_window_size_fixture.h"
 
+#include <QFont>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QWheelEvent>
 
@@ -127,6 +129,29 @@ protected:
     }
 };
 
+// Where each character of a text area is drawn, by position, in scene coordinates: from its caret
+// to its advance in the area's font.
+QList<std::pair<QChar, QRectF>> drawnCharacters(QQuickItem *textArea) {
+    const QString text = textArea->property("text").toString();
+    const QFontMetricsF metrics(textArea->property("font").value<QFont>());
+    QList<std::pair<QChar, QRectF>> drawn;
+    for (int position = 0; position < text.size(); ++position) {
+        QRectF caret;
+        QMetaObject::invokeMethod(textArea, "positionToRectangle", Q_RETURN_ARG(QRectF, caret), Q_ARG(int, position));
+        const QRectF box(caret.x(), caret.y(), metrics.horizontalAdvance(text[position]), caret.height());
+        drawn.append({text[position], textArea->mapRectToScene(box)});
+    }
+    return drawn;
+}
+
+QQuickItem *verticalScrollBar(const QQuickItem *scrollView) {
+    const QList<QQuickItem *> children = scrollView->childItems();
+    const auto bar = std::find_if(children.begin(), children.end(), [](const QQuickItem *child) {
+        return child->inherits("QQuickScrollBar") && child->property("orientation").toInt() == Qt::Vertical;
+    });
+    return bar == children.end() ? nullptr : *bar;
+}
+
 struct PortNameCase {
     QString port;
     bool fitsWhole;
@@ -187,6 +212,39 @@ TEST_P(MicWindowSizesTest, TheConsoleStandsWhollyInViewWhileTheNameIsEditedAndAf
     ASSERT_NO_FATAL_FAILURE(showTheTabAgain());
     EXPECT_EQ(consolePartsOutOfView(), QStringList());
     EXPECT_FALSE(scrolls(panelView()));
+}
+
+TEST_P(MicWindowSizesTest, AnAnswerWiderThanTheConsoleWrapsClearOfItsScrollBarAndFrame) {
+    showMicrophonesTab();
+    connectByService();
+    ASSERT_NO_FATAL_FAILURE(showConsole());
+    const QString command = QStringLiteral("show me a rather long answer that runs across the whole console twice");
+    click(findVisible(QStringLiteral("consoleInput")));
+    typeText(command);
+    click(findVisible(QStringLiteral("consoleSendButton")));
+    QQuickItem *output = findVisible(QStringLiteral("consoleOutput"));
+    const QString answer = QStringLiteral("!! Unknown command: %1 !!").arg(command);
+    ASSERT_TRUE(waitFor([&] { return output->property("text").toString().contains(answer); }));
+    waitForFrames(1);
+
+    const QQuickItem *scrollView = findVisible(QStringLiteral("consoleScroll"));
+    const QQuickItem *bar = verticalScrollBar(scrollView);
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(bar->isVisible());
+    const double textLeft = sceneRect(scrollView).left();
+    const double barLeft = sceneRect(bar).left();
+    constexpr double kMargin = 2;
+    const QList<std::pair<QChar, QRectF>> drawn = drawnCharacters(output);
+    QStringList outside;
+    for (const auto &[character, box] : drawn) {
+        if (character != u'\n' && (box.left() < textLeft + kMargin || box.right() > barLeft - kMargin)) {
+            outside.append(QStringLiteral("'%1' at %2..%3").arg(character).arg(box.left()).arg(box.right()));
+        }
+    }
+    EXPECT_EQ(outside, QStringList()) << "text between " << textLeft << " and the bar at " << barLeft;
+    // The answer is wider than the console, so it wraps onto more than one line.
+    const qsizetype answerStart = output->property("text").toString().indexOf(answer);
+    EXPECT_LT(drawn[answerStart].second.top(), drawn[answerStart + answer.size() - 1].second.top());
 }
 
 INSTANTIATE_TEST_SUITE_P(ProjectorAndLaptops, MicWindowSizesTest,

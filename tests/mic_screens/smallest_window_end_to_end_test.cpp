@@ -89,10 +89,18 @@ TEST_F(MicSmallestWindowEndToEndTest, FoundMicrophonesShowTheirPortsAndTheConnec
     waitForFrames(1);
     EXPECT_EQ(consolePartsOutOfView(), QStringList());
     EXPECT_FALSE(scrolls(panelView()));
-    click(findVisible(QStringLiteral("consoleInput")));
-    typeText(QStringLiteral("ver"));
-    click(findVisible(QStringLiteral("consoleSendButton")));
-    ASSERT_TRUE(waitFor([this] { return consoleOutput().contains(QStringLiteral("*** Pelarine Firmware v1.23 ***")); }));
+    // Answers of every width: short ones, one that nearly fills a line, and one that wraps.
+    const std::pair<QString, QString> commands[] = {
+        {QStringLiteral("ver"), QStringLiteral("*** Pelarine Firmware v1.23 ***")},
+        {QStringLiteral("dect ipei read"), QStringLiteral("IdNumber(RFPI/IPEI) = ")},
+        {QStringLiteral("show me a rather long answer"),
+         QStringLiteral("!! Unknown command: show me a rather long answer !!")}};
+    for (const auto &[command, answer] : commands) {
+        click(findVisible(QStringLiteral("consoleInput")));
+        typeText(command);
+        click(findVisible(QStringLiteral("consoleSendButton")));
+        ASSERT_TRUE(waitFor([this, &answer] { return consoleOutput().contains(answer); }));
+    }
     waitForFrames(2);
     EXPECT_TRUE(testing_support::captureWindow(*window_, QStringLiteral("mic-1024x768-console")));
 }

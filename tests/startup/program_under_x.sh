@@ -15,6 +15,10 @@ fail() {
   echo "FAILED${failure_context:+ $failure_context}: $*"
   echo "--- the program's standard error:"
   cat "$home/errors.log"
+  if [ -n "${KS_X_SERVER_LOG:-}" ]; then
+    echo "--- the X server's log:"
+    cat "$KS_X_SERVER_LOG"
+  fi
   exit 1
 }
 

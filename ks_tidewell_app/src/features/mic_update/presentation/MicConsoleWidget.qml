@@ -27,6 +27,7 @@ Item {
     }
 
     property bool followOutput: true
+    readonly property int textMargin: 4
     property bool scrollPending: false
 
     // Only the changed ends are laid out again, never the whole text. The text area scrolls to
@@ -119,6 +120,10 @@ Item {
                     font.family: "Roboto Mono"
                     font.pixelSize: 14
                     background: null
+                    // The bar is drawn over the view's content: lines wrap before it, clear of
+                    // the frame on the left.
+                    leftPadding: consoleWidget.textMargin
+                    rightPadding: output.ScrollBar.vertical.width + consoleWidget.textMargin
                 }
             }
         }
