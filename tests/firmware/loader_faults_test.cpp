@@ -117,7 +117,11 @@ TEST_F(LoaderFaultsTest, ACommandThatIsNeverAnsweredIsAConnectionTimeout) {
 TEST_F(LoaderFaultsTest, AnEraseRefusedWithAStatusIsAFailure) {
     setCommandFaults(command::eraseFlash,
                      [](sim::BootloaderCommandFaults &f) { f.forceStatus = sim::BootloaderStatus::commandIgnored; });
-    const QStringList events = update(oneFile(sim::FirmwareImageBuilder().records(2).build()), {target()});
+    // The trigger puts the device in its bootloader at once, so its first probe is answered: on a
+    // loaded machine the answer may only be read after a shrunk limit, which would add a retry.
+    ks::LoaderTimings timings = fastTimings();
+    timings.bootInfoTimeout = ks::MCFWU::kBootInfoTimeout;
+    const QStringList events = update(oneFile(sim::FirmwareImageBuilder().records(2).build()), {target()}, timings);
     EXPECT_EQ(events,
               (QStringList{status(target(), "waiting"), status(target(), "bootloader"), status(target(), "failure")}));
     EXPECT_FALSE(device().programmed());
