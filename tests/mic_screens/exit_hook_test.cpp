@@ -33,6 +33,28 @@ TEST_F(ExitHookTest, WithAMicrophoneTheWindowStaysUntilItIsReleased) {
     EXPECT_TRUE(waitFor([this] { return !microphone.isConnected(); }));
 }
 
+TEST_F(ExitHookTest, ACloseDuringAConnectWaitsForItThenSwitchesTheWatchdogBackOn) {
+    showMicrophonesTab();
+    // The watchdog is off by then; the battery's reply comes late.
+    microphone.console().traceEvery = kTraceWhileHeld;
+    microphone.console().holdFromLine = QStringLiteral("battery");
+    openManualConnect();
+    choosePort(kMicPort);
+    click(findVisible(QStringLiteral("connectButton")));
+    ASSERT_TRUE(waitFor([this] { return replyHeld(); }));
+    ASSERT_FALSE(microphone.state().watchdogEnabled);
+
+    window_->close();
+    EXPECT_TRUE(window_->isVisible());
+    microphone.releaseReplies();
+    ASSERT_TRUE(waitFor([this] { return !window_->isVisible(); }, 30s));
+    // Received, so sent while the port was still open.
+    EXPECT_TRUE(microphone.state().watchdogEnabled);
+    EXPECT_EQ(watchdogsSwitchedOn(), 1);
+    EXPECT_EQ(connectionRepo()->state(), nullptr);
+    EXPECT_TRUE(waitFor([this] { return !microphone.isConnected(); }));
+}
+
 TEST_F(ExitHookTest, ASecondCloseWhileReleasingDisconnectsOnce) {
     showMicrophonesTab();
     connectByService();

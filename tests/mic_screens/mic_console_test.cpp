@@ -10,6 +10,9 @@
 #include <QQuickItem>
 #include <QSignalSpy>
 
+#include <cmath>
+#include <functional>
+
 namespace mic_screens_test {
 namespace {
 
@@ -51,6 +54,24 @@ protected:
     }
     QString inputText() const { return textOf(QStringLiteral("consoleInput")); }
     // What the text field holds, every line break as "\n".
+    // The text position at that height of the field.
+    int positionAt(double y) const {
+        QQuickItem *field = findVisible(QStringLiteral("consoleOutput"));
+        int position = 0;
+        EXPECT_TRUE(QMetaObject::invokeMethod(field, "positionAt", Q_RETURN_ARG(int, position), Q_ARG(qreal, 0.0),
+                                              Q_ARG(qreal, y)));
+        return position;
+    }
+    // The lines the view shows now, from its top to its bottom edge.
+    QString shownText() const {
+        QQuickItem *field = findVisible(QStringLiteral("consoleOutput"));
+        const int first = positionAt(contentY());
+        const int last = positionAt(contentY() + flick()->height());
+        QString text;
+        EXPECT_TRUE(QMetaObject::invokeMethod(field, "getText", Q_RETURN_ARG(QString, text), Q_ARG(int, first),
+                                              Q_ARG(int, last)));
+        return text;
+    }
     QString fieldText() const {
         QQuickItem *field = findVisible(QStringLiteral("consoleOutput"));
         QString text;
@@ -99,16 +120,50 @@ TEST_F(MicConsoleTest, TheFieldFollowsTheKeptTextPastTheBoundWithLineEndsCutAnyw
 
 TEST_F(MicConsoleTest, FollowsNewTextAtTheEndAndStaysWhenScrolledUp) {
     QByteArray lines;
-    for (int i = 0; i < 80; ++i) {
-        lines += "line " + QByteArray::number(i) + "\r\n";
+    for (int i = 0; lines.size() < 9'000; ++i) {
+        lines += "line " + QByteArray::number(i).rightJustified(4, '0') + "\r\n";
     }
     receive(lines);
     ASSERT_TRUE(waitFor([this] { return endY() > 0 && contentY() == endY(); }));
 
-    flick()->setProperty("contentY", 0.0);
-    receive("more\r\n");
-    waitForFrames(2);
-    EXPECT_EQ(contentY(), 0.0);
+    // Anywhere but the start and the end.
+    const double middle = std::round(endY() / 2);
+    flick()->setProperty("contentY", middle);
+    waitForFrames(1);
+    const QString shownBefore = shownText();
+    ASSERT_TRUE(shownBefore.contains(QStringLiteral("line ")));
+    // Cuts at the bound below take only part of the first line, so the lines under it stay put.
+    ASSERT_GT(output().indexOf(QStringLiteral("\r")), 3);
+    QQuickItem *field = findVisible(QStringLiteral("consoleOutput"));
+    QString selected;
+
+    const std::function<void()> chunks[] = {
+        [this] { receive("from the microphone\r\n"); },
+        [this] {
+            const qsizetype before = output().size();
+            typeCommand(QStringLiteral("ver"));
+            click(findVisible(QStringLiteral("consoleSendButton")));
+            ASSERT_TRUE(waitFor([&] { return output().size() > before + 5 && microphone.output().idle(); }));
+        },
+        // One character over the bound.
+        [this] { receive(QByteArray(10'001 - output().size() - 2, 't') + "\r\n"); },
+        // Two more, with part of what shows selected.
+        [&] {
+            const int firstShown = positionAt(middle + flick()->height() / 3);
+            QMetaObject::invokeMethod(field, "select", Q_ARG(int, firstShown), Q_ARG(int, firstShown + 20));
+            selected = field->property("selectedText").toString();
+            ASSERT_EQ(selected.size(), 20);
+            receive("\r\n");
+        },
+    };
+    for (std::size_t chunk = 0; chunk < std::size(chunks); ++chunk) {
+        chunks[chunk]();
+        waitForFrames(2);
+        EXPECT_EQ(contentY(), middle) << chunk;
+        EXPECT_EQ(shownText(), shownBefore) << chunk;
+    }
+    EXPECT_EQ(output().size(), tidewell::MicConsoleModel::kMaxOutput);
+    EXPECT_EQ(field->property("selectedText").toString(), selected);
 
     flick()->setProperty("contentY", endY());
     receive("again\r\n");

@@ -37,8 +37,15 @@ protected:
         const QObject *dialog = window_->findChild<QObject *>(QStringLiteral("micUpdateDialog"));
         return dialog == nullptr ? QStringLiteral("<closed>") : dialog->property("step").toString();
     }
-    bool reaches(const QString &wanted, std::chrono::milliseconds timeout = 5s) const {
-        return waitFor([&] { return step() == wanted; }, timeout);
+    // Waits for the step, or until the program gives up on its own limits: the update failed or
+    // the file check did. The ceiling only ends a hang.
+    bool reaches(const QString &wanted) const {
+        waitFor([&] { return step() == wanted || gaveUp(wanted); }, 60s);
+        return step() == wanted;
+    }
+    bool gaveUp(const QString &wanted) const {
+        return (step() == QStringLiteral("updateFailed") && wanted != step()) ||
+               shown(QStringLiteral("fileCheckErrorText"));
     }
     QString archive(int deviceType, const QString &name = QStringLiteral("mic.cua")) {
         sim::CuaBuilder builder;
@@ -77,7 +84,7 @@ protected:
         click(findVisible(QStringLiteral("nextButton")));
         ASSERT_TRUE(reaches(QStringLiteral("fileSelected")));
         click(findVisible(QStringLiteral("transferButton")));
-        ASSERT_TRUE(reaches(QStringLiteral("hasTransferred"), 20s));
+        ASSERT_TRUE(reaches(QStringLiteral("hasTransferred")));
     }
     bool redNotice(const QString &text) const {
         return waitFor([&] {
@@ -182,6 +189,15 @@ TEST_F(MicUpdateDialogTest, AClosedPickerChangesNothing) {
     waitForFrames(2);
     EXPECT_EQ(textOf(QStringLiteral("chosenPathText")), QStringLiteral("No file selected"));
     EXPECT_FALSE(enabled(QStringLiteral("nextButton")));
+
+    const QString chosen = archive(kPelarineType);
+    pickOnOpen(chosen);
+    ASSERT_TRUE(waitFor([&] { return textOf(QStringLiteral("chosenPathText")) == chosen; }));
+    pickOnOpen(std::nullopt);
+    ASSERT_TRUE(waitFor([this] { return filePicker_->asked.size() == 3; }));
+    waitForFrames(2);
+    EXPECT_EQ(textOf(QStringLiteral("chosenPathText")), chosen);
+    EXPECT_TRUE(enabled(QStringLiteral("nextButton")));
     EXPECT_FALSE(shown(QStringLiteral("snackBar")));
 }
 
@@ -203,7 +219,7 @@ TEST_F(MicUpdateDialogTest, TransferringDisablesCancelAndTransferUntilItEnds) {
     EXPECT_FALSE(enabled(QStringLiteral("updateCancelButton")));
     EXPECT_FALSE(enabled(QStringLiteral("transferButton")));
     EXPECT_TRUE(shown(QStringLiteral("transferringText")));
-    ASSERT_TRUE(reaches(QStringLiteral("hasTransferred"), 20s));
+    ASSERT_TRUE(reaches(QStringLiteral("hasTransferred")));
     EXPECT_TRUE(enabled(QStringLiteral("updateCancelButton")));
     EXPECT_TRUE(logged(presentationLog, QStringLiteral("CONFIG Update dialog proceed button (transfer) pressed")));
 }
@@ -214,7 +230,7 @@ TEST_F(MicUpdateDialogTest, AResetWithMuteHeldCompletesAndReconnectsUnderTheDial
     click(findVisible(QStringLiteral("proceedButton")));
     ASSERT_TRUE(reaches(QStringLiteral("resetting")));
     EXPECT_TRUE(shown(QStringLiteral("updateInProgressText")));
-    ASSERT_TRUE(reaches(QStringLiteral("updateDone"), 20s));
+    ASSERT_TRUE(reaches(QStringLiteral("updateDone")));
     EXPECT_TRUE(shown(QStringLiteral("updateDoneText")));
     ASSERT_TRUE(waitFor([this] { return textOf(QStringLiteral("micVersionWidget")) == QStringLiteral("v1.24"); }, 20s));
     EXPECT_TRUE(popupOpen(QStringLiteral("micUpdateDialog")));
@@ -229,7 +245,7 @@ TEST_F(MicUpdateDialogTest, AResetWithoutMuteFailsAndRetryGoesBackToTheMuteInstr
     chooseFittingArchive();
     transferChosen();
     click(findVisible(QStringLiteral("proceedButton")));
-    ASSERT_TRUE(reaches(QStringLiteral("updateFailed"), 20s));
+    ASSERT_TRUE(reaches(QStringLiteral("updateFailed")));
     EXPECT_TRUE(logged(presentationLog, QStringLiteral("WARNING micUpdateController: reset: Update during reset failed")));
     EXPECT_TRUE(shown(QStringLiteral("updateFailedText")));
     // The reconnect after it replaces the panel under the dialog, which stays.
@@ -241,11 +257,41 @@ TEST_F(MicUpdateDialogTest, AResetWithoutMuteFailsAndRetryGoesBackToTheMuteInstr
     ASSERT_TRUE(reaches(QStringLiteral("hasTransferred")));
 }
 
+TEST_F(MicUpdateDialogTest, AFailedTransferIsRetriedWithTheChosenFileAndItsChecks) {
+    microphone.state().files.insert(QStringLiteral("/update.cyacd"), QByteArray(10240, '\x01'));
+    microphone.state().batteryStatus = QStringLiteral("LOW");
+    openDialog();
+    ASSERT_TRUE(reaches(QStringLiteral("fileExists")));
+    click(findVisible(QStringLiteral("transferNewButton")));
+    ASSERT_TRUE(reaches(QStringLiteral("selectFile")));
+    const QString chosen = archive(kPelarineType);
+    pickOnOpen(chosen);
+    ASSERT_TRUE(waitFor([&] { return textOf(QStringLiteral("chosenPathText")) == chosen; }));
+    click(findVisible(QStringLiteral("nextButton")));
+    ASSERT_TRUE(reaches(QStringLiteral("fileSelected")));
+    click(findVisible(QStringLiteral("transferButton")));
+    ASSERT_TRUE(reaches(QStringLiteral("updateFailed")));
+
+    click(findVisible(QStringLiteral("retryUpdateButton")));
+    ASSERT_TRUE(reaches(QStringLiteral("fileSelected")));
+    EXPECT_EQ(findObject(QStringLiteral("micUpdateDialogModel"))->property("chosenPath").toString(), chosen);
+    EXPECT_FALSE(shown(QStringLiteral("proceedButton")));
+    // The battery is checked again: still low, the retry fails the same way.
+    click(findVisible(QStringLiteral("transferButton")));
+    ASSERT_TRUE(reaches(QStringLiteral("updateFailed")));
+    microphone.state().batteryStatus = QStringLiteral("GOOD");
+    click(findVisible(QStringLiteral("retryUpdateButton")));
+    ASSERT_TRUE(reaches(QStringLiteral("fileSelected")));
+    click(findVisible(QStringLiteral("transferButton")));
+    ASSERT_TRUE(reaches(QStringLiteral("hasTransferred")));
+    EXPECT_EQ(microphone.state().files.value(QStringLiteral("/update.cyacd")), QByteArray(600, '\x5a'));
+}
+
 TEST_F(MicUpdateDialogTest, NothingCanStartWhileTheReconnectAfterTheResetRuns) {
     microphone.state().muteHeldAtReset = false;
     useTheFileOnTheMicrophone();
     click(findVisible(QStringLiteral("proceedButton")));
-    ASSERT_TRUE(reaches(QStringLiteral("updateFailed"), 20s));
+    ASSERT_TRUE(reaches(QStringLiteral("updateFailed")));
     // The reconnect then waits for answers until its replies time out.
     microphone.console().silent = true;
     EXPECT_FALSE(enabled(QStringLiteral("retryUpdateButton")));
@@ -279,7 +325,7 @@ protected:
     // The stalled transfer ends with the link, before the holders it works with go.
     void TearDown() override {
         microphone.unplug();
-        EXPECT_TRUE(reaches(QStringLiteral("updateFailed"), 10s));
+        EXPECT_TRUE(reaches(QStringLiteral("updateFailed")));
         MicUpdateDialogTest::TearDown();
     }
 

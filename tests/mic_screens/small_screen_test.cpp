@@ -218,7 +218,8 @@ TEST_P(MicWindowSizesTest, AnAnswerWiderThanTheConsoleWrapsClearOfItsScrollBarAn
     showMicrophonesTab();
     connectByService();
     ASSERT_NO_FATAL_FAILURE(showConsole());
-    const QString command = QStringLiteral("show me a rather long answer that runs across the whole console twice");
+    const QString command =
+        QStringLiteral("show me a rather long answer with IPEI 02-4F-1A-33-9C that runs across the whole console twice");
     click(findVisible(QStringLiteral("consoleInput")));
     typeText(command);
     click(findVisible(QStringLiteral("consoleSendButton")));
@@ -245,6 +246,16 @@ TEST_P(MicWindowSizesTest, AnAnswerWiderThanTheConsoleWrapsClearOfItsScrollBarAn
     // The answer is wider than the console, so it wraps onto more than one line.
     const qsizetype answerStart = output->property("text").toString().indexOf(answer);
     EXPECT_LT(drawn[answerStart].second.top(), drawn[answerStart + answer.size() - 1].second.top());
+    // Only between words: a word that does not fit the rest of a line shows whole on the next.
+    QStringList cut;
+    qsizetype wordStart = answerStart;
+    for (const QString &word : answer.split(u' ')) {
+        if (drawn[wordStart].second.top() != drawn[wordStart + word.size() - 1].second.top()) {
+            cut.append(word);
+        }
+        wordStart += word.size() + 1;
+    }
+    EXPECT_EQ(cut, QStringList());
 }
 
 INSTANTIATE_TEST_SUITE_P(ProjectorAndLaptops, MicWindowSizesTest,

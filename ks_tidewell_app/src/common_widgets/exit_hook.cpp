@@ -6,6 +6,7 @@
 #include "ks_tidewell_app/src/utils/loggers.h"
 #include "ks_tidewell_app/src/utils/providers/provider_container.h"
 
+#include "ks_firmware_loader/src/async/completer.h"
 #include "ks_firmware_loader/src/async/detached_task.h"
 #include "ks_firmware_loader/src/async/error_text.h"
 
@@ -18,26 +19,56 @@ bool ExitHook::mayClose(QQuickWindow *window) {
     if (running_) {
         return false;
     }
-    if (!container().read(micConnectionRepoProvider)->state()) {
+    if (!container().read(micConnectionRepoProvider)->state() && !connecting()) {
         return true;
     }
+    const bool waitForConnect = connecting();
     setRunning(true);
-    ks::runDetached(releaseThenClose(container(), QPointer<ExitHook>(this), QPointer<QQuickWindow>(window)),
+    ks::runDetached(releaseThenClose(container(), waitForConnect, QPointer<ExitHook>(this),
+                                     QPointer<QQuickWindow>(window)),
                     [](const QString &error) { presentationLogger().severe(kFailurePrefix + error); });
     return false;
 }
 
+// A connect runs on the controller the screens watch, and holds no connection until it ends.
+bool ExitHook::connecting() {
+    return !container().read(micConnectionRepoProvider)->state() &&
+           container().holds(micConnectionControllerProvider) &&
+           container().read(micConnectionControllerProvider)->state().isLoading();
+}
+
+// Every command of the connect has its own limit, so this wait ends.
+QCoro::Task<> ExitHook::connectEnded(std::shared_ptr<MicConnectionController> controller) {
+    ks::Completer<> ended;
+    const ks::Subscription watching = controller->onChange([held = controller.get(), ended]() mutable {
+        if (!held->state().isLoading()) {
+            ended.complete();
+        }
+    });
+    if (controller->state().isLoading()) {
+        co_await ended;
+    }
+}
+
 // Never fails. The holders are read before the first wait, so holders is not used after it.
-QCoro::Task<> ExitHook::releaseThenClose(ProviderContainer &holders, QPointer<ExitHook> self,
+QCoro::Task<> ExitHook::releaseThenClose(ProviderContainer &holders, bool connecting, QPointer<ExitHook> self,
                                          QPointer<QQuickWindow> window) {
     try {
         // Watched while it waits, so the disconnect runs on the controller the screens see.
         const ks::Subscription holding = holders.listen(micConnectionControllerProvider, [] {});
         const std::shared_ptr<MicConnectionController> controller = holders.read(micConnectionControllerProvider);
         const std::shared_ptr<MicRunningTransfer> transfer = holders.read(micRunningTransferProvider);
-        co_await transfer->cancel();
-        // Never fails by itself: the controller logs a failed disconnect.
-        co_await controller->disconnect();
+        const std::shared_ptr<MicConnectionRepo> connection = holders.read(micConnectionRepoProvider);
+        if (connecting) {
+            // The watchdog is off from the connect's second command on: a connect that ends
+            // connected is released as any connection is.
+            co_await connectEnded(controller);
+        }
+        if (connection->state()) {
+            co_await transfer->cancel();
+            // Never fails by itself: the controller logs a failed disconnect.
+            co_await controller->disconnect();
+        }
     } catch (...) {
         presentationLogger().severe(kFailurePrefix + ks::errorText(std::current_exception()));
     }

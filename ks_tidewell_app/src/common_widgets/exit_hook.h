@@ -7,11 +7,15 @@
 #include <QQuickWindow>
 #include <QtQml/qqmlregistration.h>
 
+#include <memory>
+
 namespace tidewell {
 
+class MicConnectionController;
 class ProviderContainer;
 
-// What runs when the user closes the window: with a microphone connected, a running firmware
+// What runs when the user closes the window: a connect that runs is awaited first (the microphone's
+// watchdog is off from its start). With a microphone connected, a running firmware
 // transfer is stopped first (it leaves remote control mode, where the microphone would ignore
 // its console), then the microphone is disconnected (its watchdog back on, its port closed), then
 // the window closes. Runs once: a close asked for while it runs is refused, so two disconnects
@@ -40,7 +44,9 @@ protected:
     void watch(ProviderContainer &) override {}
 
 private:
-    static QCoro::Task<> releaseThenClose(ProviderContainer &holders, QPointer<ExitHook> self,
+    bool connecting();
+    static QCoro::Task<> connectEnded(std::shared_ptr<MicConnectionController> controller);
+    static QCoro::Task<> releaseThenClose(ProviderContainer &holders, bool connecting, QPointer<ExitHook> self,
                                           QPointer<QQuickWindow> window);
     void setRunning(bool running);
 

@@ -33,6 +33,9 @@ struct ConsoleKnobs {
     bool cutBootLines = false;
     // The cable is pulled the moment this command line arrives, before any answer (empty: never).
     QString unplugOnLine;
+    // Replies are held, as SimulatedMicrophone::holdReplies() holds them, from the moment this
+    // command line arrives, its own reply included (empty: never).
+    QString holdFromLine;
 };
 
 } // namespace micsim

@@ -140,6 +140,9 @@ void SimulatedMicrophone::handleLine(const QString &line) {
         unplug();
         return;
     }
+    if (!console_.holdFromLine.isEmpty() && line == console_.holdFromLine) {
+        holdReplies();
+    }
     if (console_.silent) {
         return;
     }

@@ -17,8 +17,9 @@ public:
 
     QCoro::Task<> addSchool(SchoolPtr school);
     QCoro::Task<> updateSchool(SchoolPtr school);
-    // Removes the school's devices from the list and the store, then the school. Both steps run
-    // under the guard: a failed removal leaves the error state and keeps the school.
+    // Drops the school's devices from the selection, removes them from the list and the store,
+    // then the school. Both steps run under the guard: a failed removal leaves the error state and
+    // keeps the school.
     QCoro::Task<> deleteSchool(SchoolPtr school);
 };
 

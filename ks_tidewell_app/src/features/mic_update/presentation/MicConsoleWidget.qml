@@ -30,16 +30,12 @@ Item {
     readonly property int textMargin: 4
     property bool scrollPending: false
 
-    // Only the changed ends are laid out again, never the whole text. The text area scrolls to
-    // its caret whenever the caret moves, and text added at the caret carries it along: a caret
-    // at the start stays there, so the view moves only as the scrolling rules say.
+    // Only the changed ends are laid out again, never the whole text. Nothing here moves the
+    // view: it stays where it is, or follows the end after the next frame.
     function showChange(removedFromStart, text) {
-        const caretAtStart = outputText.cursorPosition === 0
         if (removedFromStart > 0)
             outputText.remove(0, removedFromStart)
         outputText.insert(outputText.length, text)
-        if (caretAtStart)
-            outputText.cursorPosition = 0
     }
 
     function send(text) {
@@ -110,20 +106,33 @@ Item {
                     flick.contentY = Math.max(0, flick.contentHeight - flick.height)
                 }
 
-                TextArea {
-                    id: outputText
-                    objectName: "consoleOutput"
-                    readOnly: true
-                    selectByMouse: true
-                    textFormat: TextEdit.PlainText
-                    wrapMode: TextEdit.WrapAnywhere
-                    font.family: "Roboto Mono"
-                    font.pixelSize: 14
-                    background: null
-                    // The bar is drawn over the view's content: lines wrap before it, clear of
-                    // the frame on the left.
-                    leftPadding: consoleWidget.textMargin
-                    rightPadding: output.ScrollBar.vertical.width + consoleWidget.textMargin
+                contentWidth: availableWidth
+                contentHeight: outputText.implicitHeight
+
+                // Held in an item of its own: a text area that is the scroll view's own content
+                // scrolls the view to its caret at every change of the text, which would throw a
+                // reader who scrolled up back to wherever the caret is.
+                Item {
+                    width: output.availableWidth
+                    height: outputText.implicitHeight
+
+                    TextArea {
+                        id: outputText
+                        objectName: "consoleOutput"
+                        width: parent.width
+                        readOnly: true
+                        selectByMouse: true
+                        textFormat: TextEdit.PlainText
+                        // At word boundaries; inside a word only when it is longer than a line.
+                        wrapMode: TextEdit.Wrap
+                        font.family: "Roboto Mono"
+                        font.pixelSize: 14
+                        background: null
+                        // The bar is drawn over the view's content: lines wrap before it, clear of
+                        // the frame on the left.
+                        leftPadding: consoleWidget.textMargin
+                        rightPadding: output.ScrollBar.vertical.width + consoleWidget.textMargin
+                    }
                 }
             }
         }

@@ -24,6 +24,7 @@ Dialog {
 
     MicUpdateDialogModel {
         id: model
+        objectName: "micUpdateDialogModel"
     }
     ConsoleChordModel {
         id: consoleFlag
@@ -265,7 +266,7 @@ Dialog {
             text: "Retry update (hold mute)"
             flat: true
             font.capitalization: Font.MixedCase
-            onClicked: model.toResetInstructions()
+            onClicked: model.retry()
         }
         Item {
             Layout.preferredWidth: 8

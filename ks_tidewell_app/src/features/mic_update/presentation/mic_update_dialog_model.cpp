@@ -12,10 +12,6 @@
 
 namespace tidewell {
 
-namespace {
-
-} // namespace
-
 void MicUpdateDialogModel::watch(ProviderContainer &container) {
     ControllerState::watch(container);
     launch([this] { return checkFileExists(); });
@@ -45,6 +41,12 @@ QCoro::Task<> MicUpdateDialogModel::checkFileExists() {
 void MicUpdateDialogModel::toResetInstructions() {
     if (!reconnecting_) {
         setState(MicUpdateState::hasTransferred);
+    }
+}
+
+void MicUpdateDialogModel::retry() {
+    if (!reconnecting_) {
+        setState(retryState_);
     }
 }
 
@@ -111,6 +113,7 @@ QCoro::Task<> MicUpdateDialogModel::runTransfer(QString path) {
     MicUpdateController &updater = controller<MicUpdateController>();
     co_await updater.transfer(path);
     if (self) {
+        retryState_ = MicUpdateState::fileSelected;
         setState(hasError() ? MicUpdateState::updateFailed : MicUpdateState::hasTransferred);
     }
 }
@@ -133,6 +136,7 @@ QCoro::Task<> MicUpdateDialogModel::runReset() {
         // Set before the step's buttons show, so none of them can send while ping, watchdog
         // and version are exchanged.
         setReconnecting(true);
+        retryState_ = MicUpdateState::hasTransferred;
         setState(hasError() ? MicUpdateState::updateFailed : MicUpdateState::updateDone);
     }
     // The tab shows the reconnect under the dialog, and then the new version.

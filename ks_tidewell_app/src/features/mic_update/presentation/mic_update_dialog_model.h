@@ -37,8 +37,12 @@ public:
     bool reconnecting() const { return reconnecting_; }
     const QString &fileCheckError() const { return fileCheckError_; }
 
-    // "Use Existing" and "Retry update (hold mute)".
+    // "Use Existing".
     Q_INVOKABLE void toResetInstructions();
+    // "Retry update (hold mute)": back to the step that failed. After a failed transfer the file
+    // on the microphone is not the chosen one, so the chosen file is transferred again, with its
+    // checks; after a failed reset the whole file is there and only the reset runs again.
+    Q_INVOKABLE void retry();
     // "Transfer New".
     Q_INVOKABLE void toFileChoice() { setState(MicUpdateState::selectFile); }
     // "Next".
@@ -70,6 +74,7 @@ private:
                                              QPointer<MicUpdateDialogModel> dialog);
 
     MicUpdateState state_ = MicUpdateState::none;
+    MicUpdateState retryState_ = MicUpdateState::hasTransferred;
     std::optional<QString> chosenPath_;
     bool reconnecting_ = false;
     QString fileCheckError_;
