@@ -3,6 +3,9 @@
 #include "ks_tidewell_app/src/features/device_list/application/filtered_devices.h"
 
 #include <algorithm>
+#include <ostream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -88,21 +91,48 @@ TEST_F(ConfigurationSelectorTest, SelectChoosesTheFileAndRemoveForgetsIt) {
     EXPECT_FALSE(chosen().has_value());
 }
 
-TEST_F(ConfigurationSelectorTest, WithBothFilesChosenOnlyDevicesFittingBothAreSetApart) {
-    queuePick(writeArchive(QStringLiteral("fw.cua")));
+struct BothFiles {
+    const char *name;
+    // The firmware's device type; the configuration always fits KS-SIM (0a1b).
+    quint16 firmwareType;
+    std::vector<int> highlightedHosts;
+    const char *header;
+};
+
+void PrintTo(const BothFiles &files, std::ostream *out) { *out << files.name; }
+
+class BothFilesTest : public ConfigurationSelectorTest, public testing::WithParamInterface<BothFiles> {};
+
+TEST_P(BothFilesTest, WithBothFilesChosenOnlyDevicesFittingBothAreSetApart) {
+    queuePick(writeArchive(QStringLiteral("fw.cua"), GetParam().firmwareType));
     click(find(QStringLiteral("select_firmware")));
     answerDialog(QStringLiteral("firmwareInfoDialog"), QStringLiteral("Select"));
     chooseThroughTheDialog(writeConfiguration(QStringLiteral("a.cfg")));
+    ASSERT_TRUE(filterHas(tidewell::DeviceListFilterKeys::firmwareFilter));
 
     const tidewell::DeviceListSplit split = *container_.read(tidewell::filteredDevicesProvider);
     std::vector<QString> highlighted;
     for (const auto &device : split.highlighted) {
         highlighted.push_back(device->ip.toString());
     }
-    // The firmware keeps the three KS-SIM devices; the configuration drops the one at revision 0007.
+    std::vector<QString> expected;
+    for (const int host : GetParam().highlightedHosts) {
+        expected.push_back(sim::SimulatedNetwork::hostAddress(host).toString());
+    }
     std::sort(highlighted.begin(), highlighted.end());
-    EXPECT_EQ(highlighted, (std::vector<QString>{sim::SimulatedNetwork::hostAddress(40).toString(),
-                                                 sim::SimulatedNetwork::hostAddress(41).toString()}));
+    EXPECT_EQ(highlighted, expected);
+    EXPECT_TRUE(waitFor([&] {
+        return textOf(findVisible(QStringLiteral("deviceListHeader"))) == QString::fromLatin1(GetParam().header);
+    })) << textOf(findVisible(QStringLiteral("deviceListHeader"))).toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Types, BothFilesTest,
+    testing::Values(
+        // The firmware keeps the three KS-SIM devices; the configuration drops the one at revision 0007.
+        BothFiles{"FirmwareForTheConfigurationsType", 0x0a1b, {40, 41}, "2 of 4 devices highlighted"},
+        // Each file fits devices the other does not: none fits both.
+        BothFiles{"FirmwareForAnotherType", 0x021b, {}, "0 of 4 devices highlighted"}),
+    [](const testing::TestParamInfo<BothFiles> &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -30,6 +30,13 @@ protected:
         network_.stop();
     }
 
+    // The firmware run goes to the silent host and ends on its shrunk time-outs; the configuration
+    // run goes to the answering one.
+    void setRunTimings() override {
+        shrinkRunTimings();
+        giveConfigurationRunsTheProgramsLimits();
+    }
+
     void choose(const QString &selectButton, const QString &dialog, const QString &path, const QString &button) {
         queuePick(path);
         click(find(selectButton));

@@ -76,7 +76,7 @@ protected:
 
     void SetUp() override {
         ks::Logger::setHierarchicalLoggingEnabled(true);
-        shrinkRunTimings();
+        setRunTimings();
         ScreenTest::SetUp();
         watching_.push_back(container_.listen(tidewell::deviceListProvider, [] {}));
         watching_.push_back(container_.listen(tidewell::deviceListFilterProvider, [] {}));
@@ -94,6 +94,9 @@ protected:
         watching_.clear();
         ScreenTest::TearDown();
     }
+
+    // Read as the services are made, before the window.
+    virtual void setRunTimings() { shrinkRunTimings(); }
 
     void shrinkRunTimings() {
         using namespace std::chrono_literals;
@@ -119,6 +122,25 @@ protected:
         scanner.cnap.web = ks::HttpTimeouts{kShortWait, kShortWait};
         scanner.bootInfoTimeout = kShortWait;
         container_.read(tidewell::scannerTimingsProvider)->setState(scanner);
+    }
+
+    // For runs to simulated devices that answer. The devices answer from this thread's loop, which
+    // a loaded machine can hold up past a shrunk limit and so turn an answer into none: the limits
+    // on answers are the program's own, only the pauses stay short. Scans and the refresh after a
+    // run get the scanner's own waits too.
+    void giveFirmwareRunsTheProgramsLimits() {
+        using namespace std::chrono_literals;
+        tidewell::FirmwareUpdateTimings firmware;
+        firmware.restorePause = 10ms;
+        container_.read(tidewell::firmwareUpdateTimingsProvider)->setState(firmware);
+        container_.read(tidewell::scannerTimingsProvider)->setState(ks::ScannerTimings{});
+    }
+    void giveConfigurationRunsTheProgramsLimits() {
+        using namespace std::chrono_literals;
+        tidewell::ConfigurationTimings configuration;
+        configuration.settle = 10ms;
+        container_.read(tidewell::configurationTimingsProvider)->setState(configuration);
+        container_.read(tidewell::scannerTimingsProvider)->setState(ks::ScannerTimings{});
     }
 
     // Files the picker hands out.

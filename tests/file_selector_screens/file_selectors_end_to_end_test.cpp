@@ -48,6 +48,14 @@ protected:
         network_.stop();
     }
 
+    // Every device scanned or updated answers (the one that dies mid-update fails on the
+    // program's own time-outs).
+    void setRunTimings() override {
+        shrinkRunTimings();
+        giveFirmwareRunsTheProgramsLimits();
+        giveConfigurationRunsTheProgramsLimits();
+    }
+
     QString writeVersionedArchive(const QString &name) {
         // One firmware file: the simulated device starts its application after each reset, so
         // it never comes back to its bootloader for a second file.

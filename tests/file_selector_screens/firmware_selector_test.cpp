@@ -181,8 +181,13 @@ TEST_F(FirmwareSelectorTest, APickAnsweredAfterTheTabWasLeftShowsNothing) {
 
 TEST_F(FirmwareSelectorTest, AfterATabSwitchBothPanelsShowTheirHintsAndNoFilter) {
     chooseThroughTheDialog(writeArchive(QStringLiteral("fw.cua")));
+    queuePick(writeConfiguration(QStringLiteral("a.cfg")));
+    click(find(QStringLiteral("select_config")));
+    answerDialog(QStringLiteral("configurationInfoDialog"), QStringLiteral("Select"));
     select(listedAt(40));
-    ASSERT_TRUE(waitFor([&] { return enabled(QStringLiteral("update_firmware")); }));
+    ASSERT_TRUE(waitFor(
+        [&] { return enabled(QStringLiteral("update_firmware")) && enabled(QStringLiteral("update_config")); }));
+    ASSERT_FALSE(shown(QStringLiteral("configurationFileHint")));
     watching_.clear();
 
     switchTab(QStringLiteral("microphonesTabButton"));
@@ -191,6 +196,7 @@ TEST_F(FirmwareSelectorTest, AfterATabSwitchBothPanelsShowTheirHintsAndNoFilter)
     EXPECT_TRUE(hintShown());
     EXPECT_TRUE(shown(QStringLiteral("configurationFileHint")));
     EXPECT_FALSE(filterHas(tidewell::DeviceListFilterKeys::firmwareFilter));
+    EXPECT_FALSE(filterHas(tidewell::DeviceListFilterKeys::configFileFilter));
     EXPECT_FALSE(enabled(QStringLiteral("update_firmware")));
     EXPECT_FALSE(enabled(QStringLiteral("update_config")));
 }
