@@ -30,6 +30,7 @@ using testing_support::archiveOf;
 using testing_support::kDeviceType;
 
 ks::LoaderTimings fastTimings() { return testing_support::fastLoaderTimings(); }
+ks::LoaderTimings ownTimings() { return testing_support::ownLoaderTimings(); }
 
 std::shared_ptr<const ks::CuaArchive> oneFile(const QByteArray &firmware) {
     return archiveOf({{QStringLiteral("fw.bin"), firmware}});
@@ -55,7 +56,7 @@ protected:
 
     // The events of one run, until its stream closes; seen is told the events so far after each.
     QStringList update(std::shared_ptr<const ks::CuaArchive> archive, QStringList targets,
-                       ks::LoaderTimings timings = fastTimings(),
+                       ks::LoaderTimings timings = ownTimings(),
                        const std::function<void(const QStringList &)> &seen = {}) {
         QStringList events;
         const ks::MicrochipLoader loader(logger, std::move(archive), QStringLiteral("mirtavo"), timings);
@@ -97,18 +98,25 @@ protected:
 };
 
 TEST_F(LoaderFaultsTest, ACommandThatIsNeverAnsweredIsAConnectionTimeout) {
-    const std::pair<const char *, quint8> commands[] = {
-        {"RESERVE_DEVICE", command::reserveDevice},
-        {"ERASE_FLASH", command::eraseFlash},
-        {"READ_PROGRAM_CRC", command::readProgramCrc},
+    const struct {
+        const char *name;
+        quint8 code;
+        std::chrono::milliseconds ks::McfwuTimings::*limit;
+    } commands[] = {
+        {"RESERVE_DEVICE", command::reserveDevice, &ks::McfwuTimings::reserveTimeout},
+        {"ERASE_FLASH", command::eraseFlash, &ks::McfwuTimings::eraseTimeout},
+        {"READ_PROGRAM_CRC", command::readProgramCrc, &ks::McfwuTimings::crcTimeout},
     };
     sim::DeviceIdentity identity = device().identity();
     identity.bootloader.blMajor = 2;
     device().setIdentity(identity);
-    for (const auto &[name, code] : commands) {
+    for (const auto &[name, code, limit] : commands) {
         device().setMode(sim::DeviceMode::application);
         setCommandFaults(code, [](sim::BootloaderCommandFaults &f) { f.dropFirstAnswers = 1000; });
-        const QStringList events = update(oneFile(sim::FirmwareImageBuilder().records(2).build()), {target()});
+        // Only the unanswered command is waited out on a short limit.
+        ks::LoaderTimings timings = ownTimings();
+        timings.mcfwu.*limit = fastTimings().mcfwu.*limit;
+        const QStringList events = update(oneFile(sim::FirmwareImageBuilder().records(2).build()), {target()}, timings);
         EXPECT_EQ(events.last(), status(target(), "connectionTimeout")) << name;
         EXPECT_EQ(events.filter(QStringLiteral("connectionTimeout")).size(), 1) << name;
     }
@@ -117,11 +125,7 @@ TEST_F(LoaderFaultsTest, ACommandThatIsNeverAnsweredIsAConnectionTimeout) {
 TEST_F(LoaderFaultsTest, AnEraseRefusedWithAStatusIsAFailure) {
     setCommandFaults(command::eraseFlash,
                      [](sim::BootloaderCommandFaults &f) { f.forceStatus = sim::BootloaderStatus::commandIgnored; });
-    // The trigger puts the device in its bootloader at once, so its first probe is answered: on a
-    // loaded machine the answer may only be read after a shrunk limit, which would add a retry.
-    ks::LoaderTimings timings = fastTimings();
-    timings.bootInfoTimeout = ks::MCFWU::kBootInfoTimeout;
-    const QStringList events = update(oneFile(sim::FirmwareImageBuilder().records(2).build()), {target()}, timings);
+    const QStringList events = update(oneFile(sim::FirmwareImageBuilder().records(2).build()), {target()});
     EXPECT_EQ(events,
               (QStringList{status(target(), "waiting"), status(target(), "bootloader"), status(target(), "failure")}));
     EXPECT_FALSE(device().programmed());
@@ -132,7 +136,7 @@ TEST_F(LoaderFaultsTest, APortPoolThatGivesUpEndsTheRunWithoutEvents) {
     while (!ks::UDPSocketPurse::instance().freePorts().empty()) {
         held.push_back(runUntilDone(ks::UDPSocketPurse::instance().aquireSocket()));
     }
-    ks::LoaderTimings timings = fastTimings();
+    ks::LoaderTimings timings = ownTimings();
     timings.portRetry = ks::RetryOptions{2, 1ms, 0.0, 2ms};
 
     const QStringList events = update(oneFile(sim::FirmwareImageBuilder().records(1).build()), {target()}, timings);
@@ -148,8 +152,11 @@ TEST_F(LoaderFaultsTest, APortPoolThatGivesUpEndsTheRunWithoutEvents) {
 TEST_F(LoaderFaultsTest, AFrameRetriedAfterALostAnswerLeavesTheRightProgram) {
     const sim::FirmwareImageBuilder firmware = sim::FirmwareImageBuilder().records(45);
     setCommandFaults(command::programFlash, [](sim::BootloaderCommandFaults &f) { f.loseFirstAnswers = 2; });
+    // The two lost answers are waited out on a short limit.
+    ks::LoaderTimings timings = ownTimings();
+    timings.mcfwu.programTimeout = fastTimings().mcfwu.programTimeout;
 
-    const QStringList events = update(oneFile(firmware.build()), {target()});
+    const QStringList events = update(oneFile(firmware.build()), {target()}, timings);
 
     EXPECT_EQ(events.last(), status(target(), "running"));
     EXPECT_EQ(device().flashImage(), firmware.recordBytes());
@@ -177,8 +184,12 @@ TEST_F(LoaderFaultsTest, AProgramLengthWhoseSubtractionBorrowsIsSentWhole) {
 // The device stays in its restart until the online probe has been refused twice.
 TEST_F(LoaderFaultsTest, RefusalsWhileTheDeviceRestartsDoNotUseUpTheOnlineProbe) {
     const QString waiting = QStringLiteral("waiting, Attempts: (");
+    // Each refused probe waits out the connect limit, so it is short. The device starts in its
+    // bootloader, so that no trigger answer has to come within it.
+    ks::LoaderTimings timings = ownTimings();
+    timings.http = fastTimings().http;
     for (const bool answersResetRun : {false, true}) {
-        device().setMode(sim::DeviceMode::application);
+        device().setMode(sim::DeviceMode::bootloader);
         device().holdRestart();
         sim::BootloaderFaults faults;
         faults.answerResetRun = answersResetRun;
@@ -189,8 +200,8 @@ TEST_F(LoaderFaultsTest, RefusalsWhileTheDeviceRestartsDoNotUseUpTheOnlineProbe)
             }
         };
 
-        const QStringList events =
-            update(oneFile(sim::FirmwareImageBuilder().records(1).build()), {target()}, fastTimings(), releaseAfterTwoRefusals);
+        const QStringList events = update(oneFile(sim::FirmwareImageBuilder().records(1).build()), {target()}, timings,
+                                          releaseAfterTwoRefusals);
 
         EXPECT_EQ(events.last(), status(target(), "running")) << answersResetRun;
         EXPECT_GT(events.filter(waiting).size(), 1) << answersResetRun;

@@ -16,7 +16,18 @@ namespace testing_support {
 // The device type of the simulated devices' bootloader.
 inline constexpr quint16 kDeviceType = 0x1a2b;
 
-// A network update with short waits, a fast bootloader and a quick connect time-out.
+// A network update with the program's own limits on every answer, so that on a loaded machine a
+// late answer is still an answer and adds no retry. Short are only the pauses between attempts
+// and the wait after RESET_RUN, which every update runs out: the device restarts unanswering.
+inline ks::LoaderTimings ownLoaderTimings() {
+    ks::LoaderTimings timings;
+    timings.mcfwu.retry = fastBootloaderTimings().retry;
+    timings.mcfwu.resetRunTimeout = fastBootloaderTimings().resetRunTimeout;
+    return timings;
+}
+
+// A network update with short waits, a fast bootloader and a quick connect time-out, for the
+// tests that run those limits out.
 inline ks::LoaderTimings fastLoaderTimings() {
     using namespace std::chrono_literals;
     ks::LoaderTimings timings;

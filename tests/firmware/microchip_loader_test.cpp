@@ -28,6 +28,7 @@ namespace {
 using testing_support::kDeviceType;
 
 ks::LoaderTimings fastTimings() { return testing_support::fastLoaderTimings(); }
+ks::LoaderTimings ownTimings() { return testing_support::ownLoaderTimings(); }
 
 struct UpdateRun {
     QStringList events;
@@ -59,7 +60,7 @@ protected:
     }
 
     UpdateRun update(std::shared_ptr<const ks::CuaArchive> archive, QStringList targets,
-                     ks::LoaderTimings timings = fastTimings()) {
+                     ks::LoaderTimings timings = ownTimings()) {
         UpdateRun run;
         const ks::MicrochipLoader loader(logger, std::move(archive), QStringLiteral("mirtavo"), timings);
         ks::Completer<> closed;
@@ -148,6 +149,8 @@ TEST_F(MicrochipLoaderTest, FramesArePacedWithFineTimerSlackAndTheThreadsOwnCome
     sim::FirmwareImageBuilder firmware;
     firmware.records(45);
     const UpdateRun run = update(archiveOf({{QStringLiteral("fw.bin"), firmware.build()}}), {target(), target(1)});
+    ASSERT_EQ(run.events.filter(QStringLiteral("MicrochipUpdateStep.running")),
+              (QStringList{status(target(0), "running"), status(target(1), "running")}));
     EXPECT_EQ(run.slackAtProgress, QList<unsigned long>(6, ks::FineTimerSlack::kSlackNanoseconds));
     EXPECT_EQ(ks::FineTimerSlack::currentSlackNanoseconds(), own);
 }
@@ -157,7 +160,7 @@ TEST_F(MicrochipLoaderTest, FramesArePacedWithFineTimerSlackAndTheThreadsOwnCome
 TEST_F(MicrochipLoaderTest, DroppingTheJobMidwayStopsSendingAndReturnsThePort) {
     const ks::MicrochipLoader loader(logger, archiveOf({{QStringLiteral("fw.bin"),
                                                          sim::FirmwareImageBuilder().records(4000).build()}}),
-                                     QStringLiteral("mirtavo"), fastTimings());
+                                     QStringLiteral("mirtavo"), ownTimings());
     auto job = std::make_unique<ks::UpdateJob>(loader.update({target()}));
     int progressEvents = 0;
     const ks::Subscription subscription = job->events().listen([&](const ks::LoaderEvent &event) {
@@ -177,15 +180,32 @@ TEST_F(MicrochipLoaderTest, DroppingTheJobMidwayStopsSendingAndReturnsThePort) {
     EXPECT_EQ(ks::UDPSocketPurse::instance().freePorts().size(), 100u);
 }
 
+// The message names both types in lower-case hex without leading zeros.
 TEST_F(MicrochipLoaderTest, ADeviceOfAnotherTypeIsResetAndFails) {
-    setBootloader(0, [](auto &b) { b.devTypeId = 0x1a2c; });
-    UpdateRun run =
-        update(archiveOf({{QStringLiteral("fw.bin"), sim::FirmwareImageBuilder().records(2).build()}}), {target()});
-    const QString t = target();
-    EXPECT_EQ(run.events, (QStringList{status(t, "waiting"), status(t, "resetRun"), status(t, "failure")}));
-    EXPECT_EQ(log.filter(QStringLiteral("Cannot update device of type 0x1a2c with software for type 0x1a2b")).size(),
-              1);
-    EXPECT_FALSE(bootloaderCommands().contains(0x10));
+    const struct {
+        quint16 device;
+        quint16 archive;
+        const char *logged;
+    } cases[] = {
+        {0x1a2c, 0x1a2b, "Cannot update device of type 0x1a2c with software for type 0x1a2b"},
+        {0x01a2, 0x0fff, "Cannot update device of type 0x1a2 with software for type 0xfff"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.logged);
+        device().clearRecords();
+        device().setMode(sim::DeviceMode::application);
+        log.clear();
+        setBootloader(0, [&c](auto &b) { b.devTypeId = c.device; });
+        const UpdateRun run =
+            update(archiveOf({{QStringLiteral("fw.bin"), sim::FirmwareImageBuilder().records(2).build()}}, c.archive),
+                   {target()});
+        const QString t = target();
+        EXPECT_EQ(run.events, (QStringList{status(t, "waiting"), status(t, "resetRun"), status(t, "failure")}));
+        EXPECT_EQ(log.filter(QLatin1String(c.logged)).size(), 1);
+        // Asked who it is and sent back to its application, nothing erased or written.
+        EXPECT_EQ(bootloaderCommands(), (QList<quint8>{0x01, 0x02}));
+        EXPECT_TRUE(testing_support::waitUntil([this] { return device().mode() == sim::DeviceMode::application; }, 5s));
+    }
 }
 
 TEST_F(MicrochipLoaderTest, OnlyBootloaderTwoIsReservedBeforeTheErase) {
@@ -208,8 +228,11 @@ TEST_F(MicrochipLoaderTest, ADeviceThatNeverComesBackFailsAfterFortyProbes) {
     sim::HttpFaults refusing;
     refusing.refuseConnections = true;
     device().setHttpFaults(refusing);
-    const UpdateRun run =
-        update(archiveOf({{QStringLiteral("fw.bin"), sim::FirmwareImageBuilder().records(1).build()}}), {target()});
+    // Each refused probe waits out the connect limit; a late bootloader answer would add a wait.
+    ks::LoaderTimings timings = ownTimings();
+    timings.http = fastTimings().http;
+    const UpdateRun run = update(
+        archiveOf({{QStringLiteral("fw.bin"), sim::FirmwareImageBuilder().records(1).build()}}), {target()}, timings);
     const QStringList waits = run.events.filter(QStringLiteral("waiting, Attempts: ("));
     ASSERT_EQ(waits.size(), 40);
     EXPECT_TRUE(waits.first().endsWith(QStringLiteral("(40)")));
@@ -223,8 +246,11 @@ TEST_F(MicrochipLoaderTest, ASilentBootloaderIsAConnectionTimeout) {
     sim::HttpFaults noTrigger;
     noTrigger.triggerStatus = 200;
     device().setHttpFaults(noTrigger);
-    const UpdateRun run =
-        update(archiveOf({{QStringLiteral("fw.bin"), sim::FirmwareImageBuilder().records(1).build()}}), {target()});
+    // Only the bootloader's silence is waited out on a short limit.
+    ks::LoaderTimings timings = ownTimings();
+    timings.bootInfoTimeout = fastTimings().bootInfoTimeout;
+    const UpdateRun run = update(
+        archiveOf({{QStringLiteral("fw.bin"), sim::FirmwareImageBuilder().records(1).build()}}), {target()}, timings);
     ASSERT_EQ(run.events.size(), 41);
     EXPECT_EQ(run.events.first(), status(target(), "waiting"));
     for (int retry = 1; retry <= 39; ++retry) {
@@ -248,7 +274,11 @@ TEST_F(MicrochipLoaderTest, FailuresMidWayEndTheTarget) {
         std::function<void()> fault;
         QByteArray firmware;
         const char *logged;
+        ks::LoaderTimings timings;
     };
+    // Only the frames a dead device never answers are waited out on a short limit.
+    ks::LoaderTimings shortProgramWait = ownTimings();
+    shortProgramWait.mcfwu.programTimeout = fastTimings().mcfwu.programTimeout;
     const Case cases[] = {
         {"dies while programming",
          [this] {
@@ -256,16 +286,16 @@ TEST_F(MicrochipLoaderTest, FailuresMidWayEndTheTarget) {
              dying.dieAfterProgramFrames = 1;
              device().setBootloaderFaults(dying);
          },
-         sim::FirmwareImageBuilder().records(45).build(), "Program Flash error"},
+         sim::FirmwareImageBuilder().records(45).build(), "Program Flash error", shortProgramWait},
         {"wrong program CRC", [] {}, sim::FirmwareImageBuilder().records(3).wrongCrc().build(),
-         "Program CRC verification failed"},
+         "Program CRC verification failed", ownTimings()},
     };
     for (const auto &c : cases) {
         device().setBootloaderFaults({});
         device().setMode(sim::DeviceMode::application);
         c.fault();
         log.clear();
-        const UpdateRun run = update(archiveOf({{QStringLiteral("fw.bin"), c.firmware}}), {target()});
+        const UpdateRun run = update(archiveOf({{QStringLiteral("fw.bin"), c.firmware}}), {target()}, c.timings);
         EXPECT_EQ(run.events.last(), status(target(), "failure")) << c.name;
         EXPECT_EQ(log.filter(QLatin1String(c.logged)).size(), 1) << c.name;
     }
@@ -311,7 +341,7 @@ TEST_F(MicrochipLoaderTest, ATargetThatIsNoAddressEndsTheRun) {
 
 TEST_F(MicrochipLoaderTest, ExitBootloaderReturnsItsPortEitherWay) {
     device().setMode(sim::DeviceMode::bootloader);
-    ks::McfwuTimings timings = fastTimings().mcfwu;
+    const ks::McfwuTimings timings = ownTimings().mcfwu;
     runUntilDone(ks::MicrochipLoader::exitBootloader(device().address(), logger, timings));
     EXPECT_EQ(bootloaderCommands(), (QList<quint8>{0x01, 0x06, 0x02}));
     EXPECT_EQ(ks::UDPSocketPurse::instance().freePorts().size(), 100u);

@@ -41,13 +41,17 @@ std::shared_ptr<const ks::CuaArchive> archiveOf(const QList<std::pair<QString, Q
     return std::make_shared<const ks::CuaArchive>(builder.build());
 }
 
-ks::MicLoaderTimings fastTimings() {
+// The microphone's own limits, so that on a loaded machine a late reply is still a reply; only the
+// pauses between a block's attempts are short.
+ks::MicLoaderTimings ownTimings() {
     ks::MicLoaderTimings timings;
-    timings.consoleTimeout = 300ms;
-    timings.fwu = ks::MicFwuTimeouts{150ms, 150ms, 150ms, 150ms, 150ms, 150ms};
-    timings.blockRetry = ks::RetryOptions{3, 5ms, 0.25, 50ms};
+    timings.blockRetry.delayFactor = 5ms;
+    timings.blockRetry.maxDelay = 50ms;
     return timings;
 }
+
+// The limit of the replies a test holds back, which the update waits out. Only those wait on it.
+constexpr std::chrono::milliseconds kShortWait{150};
 
 struct UpdateRun {
     QStringList events;
@@ -68,7 +72,7 @@ protected:
         return std::shared_ptr<ks::MicTarget>(target.get(), [](ks::MicTarget *) {});
     }
 
-    UpdateRun update(std::shared_ptr<const ks::CuaArchive> archive, ks::MicLoaderTimings timings = fastTimings()) {
+    UpdateRun update(std::shared_ptr<const ks::CuaArchive> archive, ks::MicLoaderTimings timings = ownTimings()) {
         UpdateRun run;
         const ks::MicLoader loader(logs.logger(), std::move(archive), timings);
         ks::MicUpdateJob job = loader.update(sharedTarget());
@@ -131,6 +135,7 @@ TEST_F(MicLoaderTest, A600ByteFileGoesOutInThreeBlocksAndLandsAsTheUpdateFile) {
 
 TEST_F(MicLoaderTest, A512ByteFileGoesOutInTwoBlocks) {
     const UpdateRun run = update(archiveOf({{QStringLiteral("mic.cyacd"), firmwareOf(512)}}));
+    ASSERT_EQ(run.error, QString());
     EXPECT_EQ(run.events.filter(QStringLiteral("progress")),
               QStringList({"Target ttyMIC0, progress: 50.00%", "Target ttyMIC0, progress: 100.00%"}));
     EXPECT_EQ(requestsOf(MicCmd::fileDownloadDataInd).size(), 2);
@@ -139,7 +144,9 @@ TEST_F(MicLoaderTest, A512ByteFileGoesOutInTwoBlocks) {
 
 TEST_F(MicLoaderTest, OnlyTheFirstFirmwareFileOfTheArchiveIsSent) {
     const QByteArray first = firmwareOf(300, 1);
-    update(archiveOf({{QStringLiteral("a.cyacd"), first}, {QStringLiteral("b.cyacd"), firmwareOf(900, 2)}}));
+    const UpdateRun run =
+        update(archiveOf({{QStringLiteral("a.cyacd"), first}, {QStringLiteral("b.cyacd"), firmwareOf(900, 2)}}));
+    ASSERT_EQ(run.error, QString());
     EXPECT_EQ(microphone.state().files.value(QStringLiteral("/update.cyacd")), first);
     EXPECT_EQ(requestsOf(MicCmd::fileDownloadDataInd).size(), 2);
 }
@@ -147,8 +154,12 @@ TEST_F(MicLoaderTest, OnlyTheFirstFirmwareFileOfTheArchiveIsSent) {
 TEST_F(MicLoaderTest, ABlockConfirmedOnlyOnItsThirdAttemptGoesThrough) {
     microphone.remoteKnobs().dropBlockConfirmations.insert(1, 2);
     const QByteArray firmware = firmwareOf(700);
-    const UpdateRun run = update(archiveOf({{QStringLiteral("mic.cyacd"), firmware}}));
-    EXPECT_EQ(run.error, QString());
+    // The other blocks' confirmations share this limit: short next to the microphone's own, but
+    // far above any delay of a loaded machine, which would add a retry.
+    ks::MicLoaderTimings timings = ownTimings();
+    timings.fwu.fileDownloadData = 1s;
+    const UpdateRun run = update(archiveOf({{QStringLiteral("mic.cyacd"), firmware}}), timings);
+    ASSERT_EQ(run.error, QString());
     EXPECT_EQ(run.events.last(), running());
     EXPECT_EQ(requestsOf(MicCmd::fileDownloadDataInd).size(), 5);
     EXPECT_EQ(logs.lines.filter(QStringLiteral("Timeout, retrying...")).size(), 2);
@@ -157,8 +168,12 @@ TEST_F(MicLoaderTest, ABlockConfirmedOnlyOnItsThirdAttemptGoesThrough) {
 
 TEST_F(MicLoaderTest, ABlockNeverConfirmedLeavesUpdateModeAndFails) {
     microphone.remoteKnobs().dropBlockConfirmations.insert(0, 100);
-    const UpdateRun run = update(archiveOf({{QStringLiteral("mic.cyacd"), firmwareOf(600)}}));
+    ks::MicLoaderTimings timings = ownTimings();
+    timings.fwu.fileDownloadData = kShortWait;
+    const UpdateRun run = update(archiveOf({{QStringLiteral("mic.cyacd"), firmwareOf(600)}}), timings);
     EXPECT_EQ(requestsOf(MicCmd::fileDownloadDataInd).size(), 3);
+    // A retry after the first and the second attempt, none after the last.
+    EXPECT_EQ(logs.lines.filter(QStringLiteral("Timeout, retrying...")).size(), 2);
     EXPECT_EQ(run.events.last(), failure());
     EXPECT_EQ(run.error, QStringLiteral("_receiveMicDataFrame: no response (timeout)"));
     EXPECT_EQ(requestsOf(MicCmd::exitRemoteCtrlReq).size(), 1);
@@ -169,7 +184,10 @@ TEST_F(MicLoaderTest, ABlockNeverConfirmedLeavesUpdateModeAndFails) {
 TEST_F(MicLoaderTest, WhenLeavingUpdateModeFailsTooNoFailureEventComes) {
     microphone.remoteKnobs().dropReplies.insert(MicCmd::fileRenameReq, 1);
     microphone.remoteKnobs().dropReplies.insert(MicCmd::exitRemoteCtrlReq, 1);
-    const UpdateRun run = update(archiveOf({{QStringLiteral("mic.cyacd"), firmwareOf(100)}}));
+    ks::MicLoaderTimings timings = ownTimings();
+    timings.fwu.fileRename = kShortWait;
+    timings.fwu.exitUpdateMode = kShortWait;
+    const UpdateRun run = update(archiveOf({{QStringLiteral("mic.cyacd"), firmwareOf(100)}}), timings);
     EXPECT_EQ(run.error, QStringLiteral("_receiveMicDataFrame: no response (timeout)"));
     EXPECT_FALSE(run.events.contains(failure()));
     EXPECT_EQ(requestsOf(MicCmd::fileRenameReq).size(), 1);
@@ -206,7 +224,7 @@ TEST_F(MicLoaderTest, AStatusErrorLeavesUpdateModeAndFailsWithThatStatus) {
         EXPECT_EQ(requestsOf(MicCmd::exitRemoteCtrlReq).size(), exitsBefore + 1);
         EXPECT_FALSE(microphone.remote().active());
         // Back at its console, the microphone hears the watchdog command of a disconnect.
-        ks::MicCtrl ctrl(*target, logs.logger(), 300ms);
+        ks::MicCtrl ctrl(*target, logs.logger());
         EXPECT_TRUE(runUntilDone(ctrl.setHibernation(true)).hibernation);
         microphone.state().watchdogEnabled = false;
     }
@@ -215,7 +233,9 @@ TEST_F(MicLoaderTest, AStatusErrorLeavesUpdateModeAndFailsWithThatStatus) {
 TEST_F(MicLoaderTest, AStatusErrorIsReportedEvenWhenLeavingUpdateModeGetsNoAnswer) {
     microphone.remoteKnobs().statusOverride.insert(MicCmd::fileRenameReq, ks::code(ks::MicCmdErr::lfsIo));
     microphone.remoteKnobs().dropReplies.insert(MicCmd::exitRemoteCtrlReq, 1);
-    const UpdateRun run = update(archiveOf({{QStringLiteral("mic.cyacd"), firmwareOf(300)}}));
+    ks::MicLoaderTimings timings = ownTimings();
+    timings.fwu.exitUpdateMode = kShortWait;
+    const UpdateRun run = update(archiveOf({{QStringLiteral("mic.cyacd"), firmwareOf(300)}}), timings);
     EXPECT_EQ(run.error, QStringLiteral("Exception: fileRename: Error code: MicCmdErr.lfsIo"));
     EXPECT_FALSE(run.events.contains(failure()));
     EXPECT_EQ(requestsOf(MicCmd::exitRemoteCtrlReq).size(), 1);
@@ -229,6 +249,7 @@ TEST_F(MicLoaderTest, AStatusNoStatusHasFailsWithNoElement) {
 TEST_F(MicLoaderTest, TraceFramesAreLoggedAsUnexpectedAndTheWaitGoesOn) {
     microphone.remoteKnobs().traceFrames = true;
     const UpdateRun run = update(archiveOf({{QStringLiteral("mic.cyacd"), firmwareOf(300)}}));
+    ASSERT_EQ(run.error, QString());
     EXPECT_EQ(run.events.last(), running());
     EXPECT_TRUE(logs.lines.contains(QStringLiteral("CONFIG _receiveMicDataFrame, unexpected response: "
                                                    "MicCmd.remoteTraceInd, expected one of: [MicCmd.fileDownloadDataCfm]")));
@@ -239,7 +260,7 @@ TEST_F(MicLoaderTest, AFrameWithABadChecksumBeforeTheReplyIsSkippedAndReportedOn
     microphone.remoteKnobs().splitFrames = true;
     const QByteArray firmware = firmwareOf(600);
     const UpdateRun run = update(archiveOf({{QStringLiteral("mic.cyacd"), firmware}}));
-    EXPECT_EQ(run.error, QString());
+    ASSERT_EQ(run.error, QString());
     EXPECT_EQ(run.events.last(), running());
     EXPECT_EQ(microphone.state().files.value(QStringLiteral("/update.cyacd")), firmware);
     // enter, init, three blocks, complete, rename, exit: one report each, although every reply
@@ -251,7 +272,7 @@ TEST_F(MicLoaderTest, AStrayFlagInConsoleTextBeforeEachReplyLosesNoReply) {
     microphone.remoteKnobs().strayFlagText = true;
     const QByteArray firmware = firmwareOf(600);
     const UpdateRun run = update(archiveOf({{QStringLiteral("mic.cyacd"), firmware}}));
-    EXPECT_EQ(run.error, QString());
+    ASSERT_EQ(run.error, QString());
     EXPECT_EQ(run.events.last(), running());
     EXPECT_EQ(microphone.state().files.value(QStringLiteral("/update.cyacd")), firmware);
 }
@@ -307,7 +328,8 @@ TEST_F(MicLoaderTest, CancellingTheJobEndsTheUpdateAtItsNextWaitAndLeavesRemoteC
                                ks::MicLoaderTimings());
     ks::MicUpdateJob job = loader.update(sharedTarget());
     job.start();
-    ASSERT_TRUE(waitUntil([&] { return !requestsOf(MicCmd::fileDownloadDataInd).isEmpty(); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return !requestsOf(MicCmd::fileDownloadDataInd).isEmpty(); }, testing_support::kTaskDeadline));
     runUntilDone(job.cancel());
     EXPECT_THROW(runUntilDone(job.finished()), ks::CancelledException);
     EXPECT_EQ(requestsOf(MicCmd::exitRemoteCtrlReq).size(), 1);
@@ -316,12 +338,16 @@ TEST_F(MicLoaderTest, CancellingTheJobEndsTheUpdateAtItsNextWaitAndLeavesRemoteC
 }
 
 TEST_F(MicLoaderTest, AfterAResetWithMuteHeldTheMicrophoneRunsTheNewFirmware) {
-    update(archiveOf({{QStringLiteral("mic.cyacd"), firmwareOf(600)}}));
+    const UpdateRun run = update(archiveOf({{QStringLiteral("mic.cyacd"), firmwareOf(600)}}));
+    // The reset installs only an update file that arrived whole.
+    ASSERT_EQ(run.error, QString());
+    ASSERT_EQ(microphone.state().files.value(QStringLiteral("/update.cyacd")), firmwareOf(600));
     QByteArrayList chunks;
     const ks::Subscription watch = target->stream().listen([&](const QByteArray &chunk) { chunks.append(chunk); });
     ks::MicCtrl ctrl(*target);
     runUntilDone(ctrl.reset());
-    ASSERT_TRUE(waitUntil([&] { return chunks.join().contains("Primitive = 0x5903"); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return chunks.join().contains("Primitive = 0x5903"); }, testing_support::kTaskDeadline));
     EXPECT_TRUE(std::any_of(chunks.cbegin(), chunks.cend(),
                             [](const QByteArray &c) { return c.contains("Firmware update COMPLETE."); }));
     EXPECT_EQ(runUntilDone(ctrl.version()).version, QStringLiteral("v1.24"));
@@ -335,7 +361,7 @@ TEST_F(MicLoaderTest, AResetWithoutMuteHeldKeepsTheOldFirmware) {
     const ks::Subscription watch = target->stream().listen([&](const QByteArray &chunk) { received += chunk; });
     ks::MicCtrl ctrl(*target);
     runUntilDone(ctrl.reset());
-    ASSERT_TRUE(waitUntil([&] { return received.contains("Primitive = 0x5903"); }));
+    ASSERT_TRUE(waitUntil([&] { return received.contains("Primitive = 0x5903"); }, testing_support::kTaskDeadline));
     EXPECT_FALSE(received.contains("COMPLETE"));
     EXPECT_EQ(runUntilDone(ctrl.fileExists()).size, 100);
 }
