@@ -4,11 +4,39 @@
 
 #include <QStringList>
 
+#include <future>
+
 namespace {
 
 using store_test::StoreFixture;
 using tidewell::ConfigFileDB;
 using tidewell::DeviceDB;
+
+// Keeps the store's worker busy until released: jobs posted meanwhile wait in its queue.
+class WorkerHold {
+public:
+    explicit WorkerHold(tidewell::Store &store) {
+        store.submit<bool>([released = release_.get_future().share()](tidewell::StoreConnection &) {
+            released.wait();
+            return true;
+        });
+    }
+    WorkerHold(const WorkerHold &) = delete;
+    WorkerHold &operator=(const WorkerHold &) = delete;
+    // Before the store goes, which waits for its worker.
+    ~WorkerHold() { release(); }
+
+    void release() {
+        if (!released_) {
+            released_ = true;
+            release_.set_value();
+        }
+    }
+
+private:
+    std::promise<void> release_;
+    bool released_ = false;
+};
 
 class StoreQueries : public StoreFixture {
 protected:
@@ -68,11 +96,14 @@ TEST_F(StoreQueries, MacEndsWithTheExactCaseSensitiveSuffix) {
 TEST_F(StoreQueries, AnAsynchronousRunKeepsTheParameterItStartedWith) {
     store({QStringLiteral("00:1a:2b:3c:4d:5e"), QStringLiteral("00:1a:2b:3c:4d:5f")});
     auto query = objectBox->dbQueryDeviceMac();
+    // Neither run may start before the parameter has changed.
+    WorkerHold hold(*objectBox->store);
     query.setParameter(tidewell::DeviceDB_::mac, QStringLiteral("4d:5e"));
     auto first = query.findAsync();
     query.setParameter(tidewell::DeviceDB_::mac, QStringLiteral("4d:5f"));
     auto second = query.findAsync();
     query.close();
+    hold.release();
     EXPECT_EQ(macs(await(std::move(second))), QStringList{QStringLiteral("00:1a:2b:3c:4d:5f")});
     EXPECT_EQ(macs(await(std::move(first))), QStringList{QStringLiteral("00:1a:2b:3c:4d:5e")});
 }

@@ -20,8 +20,9 @@
 namespace {
 
 const QString kMac = QStringLiteral("00:1a:2b:0c:00:01");
-// The same low four octets on another device: its file is its own.
+// The same low four octets on other devices: a file is its own device's.
 const QString kOtherMac = QStringLiteral("00:99:2b:0c:00:01");
+const QString kThirdMac = QStringLiteral("00:77:2b:0c:00:01");
 
 // A file of the simulated hardware, told apart by one byte of its body.
 std::shared_ptr<tidewell::ConfigFileDB> backup(const QString &mac, char mark) {
@@ -46,6 +47,18 @@ protected:
         return testing_support::runUntilDone(std::move(task));
     }
 
+    // The stored file's marking byte, or the read's error.
+    QString restoredFor(tidewell::ConfigFileRepo &repo, const QString &mac) {
+        tidewell::DeviceDB device;
+        device.mac = mac;
+        device.ip = QHostAddress(QStringLiteral("10.0.0.1"));
+        try {
+            return QString(QChar::fromLatin1(await(repo.readConfigfileinDB(device)).bytes().at(40)));
+        } catch (const ks::Exception &error) {
+            return error.message();
+        }
+    }
+
     std::vector<std::shared_ptr<tidewell::ConfigFileDB>> storedFor(const QString &mac) {
         std::vector<std::shared_ptr<tidewell::ConfigFileDB>> stored = await(store_->configFileBox.getAll());
         std::erase_if(stored, [&](const auto &record) { return record->mac != mac; });
@@ -57,11 +70,12 @@ protected:
     testing_support::LogCapture log_{QStringLiteral("domain")};
 };
 
-TEST_F(ConfigFileRepoTest, ASecondBackupReplacesTheFirstAndKeepsItsStoreId) {
+TEST_F(ConfigFileRepoTest, ASecondBackupReplacesTheFirstKeepingItsIdAndOnlyTheWholeMacReadsIt) {
     tidewell::ConfigFileRepo repo(log_.logger(), store_);
+    // First, so a lookup by the MAC's end alone would come to it before the MAC's own file.
+    await(repo.storeConfigfile(backup(kOtherMac, 'o')));
     const auto first = backup(kMac, 'a');
     await(repo.storeConfigfile(first));
-    await(repo.storeConfigfile(backup(kOtherMac, 'o')));
     const auto second = backup(kMac, 'b');
 
     await(repo.storeConfigfile(second));
@@ -77,6 +91,10 @@ TEST_F(ConfigFileRepoTest, ASecondBackupReplacesTheFirstAndKeepsItsStoreId) {
     EXPECT_EQ(date->toMSecsSinceEpoch(),
               std::chrono::floor<std::chrono::milliseconds>(second->date.time_since_epoch()).count());
     EXPECT_FALSE(await(repo.storedDate(QStringLiteral("00:00:00:00:00:00"))).has_value());
+    EXPECT_EQ(restoredFor(repo, kMac), QStringLiteral("b"));
+    EXPECT_EQ(restoredFor(repo, kOtherMac), QStringLiteral("o"));
+    EXPECT_EQ(restoredFor(repo, kThirdMac), QStringLiteral("No config file for 10.0.0.1 in DB"));
+    EXPECT_FALSE(await(repo.storedDate(kThirdMac)).has_value());
 }
 
 TEST_F(ConfigFileRepoTest, TwoBackupsOfOneMacAtOnceLeaveOneRecordThatLaterBackupsReplace) {
@@ -93,10 +111,7 @@ TEST_F(ConfigFileRepoTest, TwoBackupsOfOneMacAtOnceLeaveOneRecordThatLaterBackup
 
     EXPECT_EQ(later->id, stored.front()->id);
     ASSERT_EQ(storedFor(kMac).size(), 1u);
-    tidewell::DeviceDB device;
-    device.mac = kMac;
-    device.ip = QHostAddress(QStringLiteral("10.0.0.1"));
-    EXPECT_EQ(await(repo.readConfigfileinDB(device)).bytes().at(40), 'c');
+    EXPECT_EQ(restoredFor(repo, kMac), QStringLiteral("c"));
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "ks_tidewell_app/src/features/configuration/domain/configuration_converter_not_available.h"
+#include "ks_tidewell_app/src/features/device_list/application/filtered_devices.h"
 #include "ks_tidewell_app/src/features/firmware_update/application/firmware_file.h"
 #include "ks_tidewell_app/src/features/firmware_update/application/firmware_update_service.h"
 #include "ks_tidewell_app/src/features/firmware_update/data/config_file_repo.h"
@@ -50,24 +51,35 @@ protected:
         for (int i = 0; i < kDevices; ++i) {
             setConfigFaults(i, sim::ConfigFaults());
         }
+        // The refresh after a restore sweeps the device, which answers from this thread's loop: a
+        // loaded machine can hold that up past a shrunk wait, and the device would not be listed
+        // online again.
+        container_.read(tidewell::scannerTimingsProvider)->setState(ks::ScannerTimings{});
         archivePath_ = documents_.filePath(QStringLiteral("fw.cua"));
+        writeArchive(kDeviceType);
+    }
+
+    void writeArchive(quint16 deviceType) {
         QFile file(archivePath_);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(sim::CuaBuilder()
-                       .info(kDeviceType)
+                       .info(deviceType)
                        .entry(QStringLiteral("fw.bin"), sim::FirmwareImageBuilder().records(8).build())
                        .build());
     }
 
+    // The program's own limits wherever one late answer would change the run's outcome: the
+    // trigger, the backup's single online check, the bootloader commands, the configuration
+    // transfers, the rename. Shrunk stay the boot information's wait, which has forty attempts,
+    // and the reset's, which runs out by design as the device restarts without answering.
     std::unique_ptr<tidewell::FirmwareUpdateService> makeService() {
         tidewell::FirmwareUpdateTimings timings;
-        timings.loader.mcfwu = testing_support::fastBootloaderTimings();
+        // Almost no pause between attempts: a target that never answers gives up after 2 s
+        // instead of minutes.
+        timings.loader.mcfwu.retry = testing_support::fastBootloaderTimings().retry;
         timings.loader.bootInfoTimeout = 50ms;
-        timings.loader.http = ks::HttpTimeouts{100ms, 500ms};
+        timings.loader.mcfwu.resetRunTimeout = testing_support::fastBootloaderTimings().resetRunTimeout;
         timings.restorePause = 10ms;
-        timings.online.request.timeouts = ks::HttpTimeouts{100ms, 300ms};
-        timings.rename.request.timeouts = ks::HttpTimeouts{300ms, 300ms};
-        timings.mccfg.timeouts = ks::HttpTimeouts{300ms, 1000ms};
         auto made = std::make_unique<tidewell::FirmwareUpdateService>(
             container_, ks::Logger::get(QStringLiteral("application")), timings);
         const ks::CuaInfo info = await(made->checkFirmwareAt(archivePath_));
@@ -92,6 +104,14 @@ protected:
             }
         }
         return nullptr;
+    }
+
+    static QStringList macsOf(const tidewell::DeviceListEntries &devices) {
+        QStringList macs;
+        for (const auto &listed : devices) {
+            macs.append(listed->mac);
+        }
+        return macs;
     }
 
     bool logged(const QString &line) { return applicationLog_.lines.contains(line); }
@@ -196,6 +216,67 @@ TEST_F(FirmwareUpdateServiceTest, SixteenTargetsOverFifteenLoadersGetTheirOwnCon
     const auto groups = tidewell::dealTargets(entries_, 15);
     ASSERT_EQ(groups.size(), 15u);
     EXPECT_EQ(groups.front(), (std::vector<tidewell::DeviceDBPtr>{entry(0), entry(15)}));
+}
+
+TEST_F(FirmwareUpdateServiceTest, FewerTargetsThanTheCapGetOneLoaderEach) {
+    const auto service = makeService();
+    constexpr int kTargets = 3;
+    for (int i = 0; i < kTargets; ++i) {
+        selection().setTargetSelected(true, entry(i));
+    }
+    std::size_t loadersSeen = 0;
+    const ks::Subscription watch = container_.listen(tidewell::deviceListProvider, [&] {
+        loadersSeen = std::max(loadersSeen, service->loaders().size());
+    });
+
+    EXPECT_EQ(flash(*service), QString());
+
+    EXPECT_EQ(loadersSeen, std::size_t(kTargets));
+    EXPECT_TRUE(service->loaders().empty());
+    for (int i = 0; i < kDevices; ++i) {
+        EXPECT_EQ(device(i).programmed(), i < kTargets) << i;
+    }
+}
+
+TEST_F(FirmwareUpdateServiceTest, ARunWithNothingSelectedEndsAtOnceHoldingNothing) {
+    const auto service = makeService();
+
+    QCoro::Task<> running = service->flashTargets();
+
+    EXPECT_TRUE(running.isReady());
+    EXPECT_NO_THROW(await(std::move(running)));
+    EXPECT_TRUE(service->loaders().empty());
+    EXPECT_FALSE(service->holdsConverter());
+    for (int i = 0; i < kDevices; ++i) {
+        EXPECT_TRUE(device(i).httpRequests().isEmpty()) << i;
+        EXPECT_TRUE(device(i).bootloaderRequests().isEmpty()) << i;
+        EXPECT_EQ(entry(i)->status, tidewell::DeviceStatus::online) << i;
+    }
+}
+
+// The list highlights the devices whose hardware type, as they report it in four digits, is the
+// archive's.
+TEST_F(FirmwareUpdateServiceTest, TheChosenArchiveHighlightsTheDevicesOfItsType) {
+    struct Case {
+        quint16 type;
+        QString text;
+        int device;
+    };
+    const Case cases[] = {{0x1a2b, QStringLiteral("1a2b"), 0}, {0x1a2, QStringLiteral("01a2"), 1}};
+    for (const Case &test : cases) {
+        entry(test.device)->hwdevtype = test.text;
+    }
+    watching_.push_back(container_.listen(tidewell::filteredDevicesProvider, [] {}));
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.text.toStdString());
+        writeArchive(test.type);
+
+        const auto service = makeService();
+
+        EXPECT_EQ(std::get<QString>(filter().state().at(tidewell::DeviceListFilterKeys::firmwareFilter)), test.text);
+        EXPECT_EQ(macsOf(container_.read(tidewell::filteredDevicesProvider)->highlighted),
+                  QStringList{entry(test.device)->mac});
+    }
 }
 
 TEST_F(FirmwareUpdateServiceTest, ARestoreAcrossALayoutChangeIsConvertedWithTheDevicesVersion) {

@@ -34,11 +34,12 @@ protected:
 TEST_F(FirmwareUpdateTimingsHolderTest, TheProvidersServiceRunsWithTheHoldersLimits) {
     tidewell::FirmwareUpdateTimings timings;
     timings.maxLoaders = 2;
-    timings.loader.mcfwu = testing_support::fastBootloaderTimings();
+    // Shrunk only where attempts are to spare or the wait runs out by design: one late answer to
+    // the trigger or to the backup's single online check would fail the run.
+    timings.loader.mcfwu.retry = testing_support::fastBootloaderTimings().retry;
     timings.loader.bootInfoTimeout = 50ms;
-    timings.loader.http = ks::HttpTimeouts{100ms, 500ms};
+    timings.loader.mcfwu.resetRunTimeout = testing_support::fastBootloaderTimings().resetRunTimeout;
     timings.restorePause = 10ms;
-    timings.online.request.timeouts = ks::HttpTimeouts{100ms, 300ms};
     container_.read(tidewell::firmwareUpdateTimingsProvider)->setState(timings);
     const auto service = container_.read(tidewell::firmwareUpdateServiceProvider);
     const QString path = writeArchive();
