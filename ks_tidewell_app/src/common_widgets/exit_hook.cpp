@@ -19,10 +19,10 @@ bool ExitHook::mayClose(QQuickWindow *window) {
     if (running_) {
         return false;
     }
-    if (!container().read(micConnectionRepoProvider)->state() && !connecting()) {
+    const bool waitForConnect = connecting();
+    if (!waitForConnect && !container().read(micConnectionRepoProvider)->state()) {
         return true;
     }
-    const bool waitForConnect = connecting();
     setRunning(true);
     ks::runDetached(releaseThenClose(container(), waitForConnect, QPointer<ExitHook>(this),
                                      QPointer<QQuickWindow>(window)),
