@@ -165,6 +165,16 @@ TEST_F(MicConsoleTest, FollowsNewTextAtTheEndAndStaysWhenScrolledUp) {
     EXPECT_EQ(output().size(), tidewell::MicConsoleModel::kMaxOutput);
     EXPECT_EQ(field->property("selectedText").toString(), selected);
 
+    // A burst longer than the bound replaces every line at once; the view still stays.
+    QByteArray burst;
+    for (int i = 0; burst.size() < 12'000; ++i) {
+        burst += "burst " + QByteArray::number(i).rightJustified(4, '0') + "\r\n";
+    }
+    connectionRepo()->state()->target->stream().add(burst);
+    ASSERT_TRUE(waitFor([&] { return output().endsWith(QString::fromLatin1(burst.right(20))); }));
+    waitForFrames(2);
+    EXPECT_EQ(contentY(), middle);
+
     flick()->setProperty("contentY", endY());
     receive("again\r\n");
     EXPECT_TRUE(waitFor([this] { return contentY() == endY() && output().endsWith(QStringLiteral("again\r\n")); }));

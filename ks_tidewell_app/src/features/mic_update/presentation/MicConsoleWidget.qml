@@ -31,11 +31,13 @@ Item {
     property bool scrollPending: false
 
     // Only the changed ends are laid out again, never the whole text. Nothing here moves the
-    // view: it stays where it is, or follows the end after the next frame.
+    // view: it stays where it is, or follows the end after the next frame. The new text goes in
+    // before the old goes out, so the content never shrinks below the view's position on the
+    // way, which would pull the view back to its start.
     function showChange(removedFromStart, text) {
+        outputText.insert(outputText.length, text)
         if (removedFromStart > 0)
             outputText.remove(0, removedFromStart)
-        outputText.insert(outputText.length, text)
     }
 
     function send(text) {
