@@ -111,27 +111,33 @@ TEST_F(DevicePanelActionsTest, ApplyBringsTheFixedColumnsBackAfterAnEmptyStoredC
         << shownFields().join(u',').toStdString();
 }
 
+// Stored in an order that is not the sorted one, with a type reported in lower case: sorted as
+// lower-cased types, descending, it goes between the other two.
 TEST_F(DevicePanelActionsTest, ASortedColumnHiddenKeepsItsOrderWithoutArrowAndShowsItAgain) {
     const qint64 school = storeSchool(QStringLiteral("North"));
-    storeDevice(school, {kFirst, QStringLiteral("a"), QStringLiteral("KS-SIM")});
-    storeDevice(school, {kSecond, QStringLiteral("b"), QStringLiteral("KS-AMP4")});
+    storeDevice(school, {kFirst, QStringLiteral("a"), QStringLiteral("KS-BASE2")});
+    storeDevice(school, {kSecond, QStringLiteral("b"), QStringLiteral("KS-SIM")});
+    storeDevice(school, {kThird, QStringLiteral("c"), QStringLiteral("ks-hub8")});
     showFields({QStringLiteral("type")});
-    loadDevices(2);
+    loadDevices(3);
     ASSERT_TRUE(waitFor([&] { return heading(QStringLiteral("type")) != nullptr; }));
+    const QStringList descending{kSecond, kThird, kFirst};
     click(heading(QStringLiteral("type")));
     click(heading(QStringLiteral("type")));
-    ASSERT_TRUE(waitFor([&] { return rowMacs() == QStringList{kFirst, kSecond}; }));
+    ASSERT_TRUE(waitFor([&] { return rowMacs() == descending; })) << rowMacs().join(u',').toStdString();
     ASSERT_TRUE(arrowOn(QStringLiteral("type")));
     showFields({});
     ASSERT_TRUE(waitFor([&] { return heading(QStringLiteral("type")) == nullptr; }));
-    EXPECT_EQ(rowMacs(), (QStringList{kFirst, kSecond}));
+    placeRows();
+    EXPECT_EQ(rowMacs(), descending);
     for (const QString &field : headings()) {
         EXPECT_FALSE(arrowOn(field)) << field.toStdString();
     }
     showFields({QStringLiteral("type")});
     ASSERT_TRUE(waitFor([&] { return heading(QStringLiteral("type")) != nullptr; }));
     EXPECT_TRUE(arrowOn(QStringLiteral("type")));
-    EXPECT_EQ(rowMacs(), (QStringList{kFirst, kSecond}));
+    placeRows();
+    EXPECT_EQ(rowMacs(), descending);
 }
 
 TEST_F(DevicePanelActionsTest, TogglingARowLogsItsPositionAndSelectsIt) {

@@ -181,7 +181,7 @@ protected:
         network_.device(0).setRestartDelay(20ms);
         network_.start();
         DeviceTableScreenTest::SetUp();
-        shrinkLoaderTimings();
+        shrinkPauses();
         const qint64 school = storeSchool(QStringLiteral("North"));
         const std::vector<Row> seeded{
             {{mac(1), QStringLiteral("Hall"), QStringLiteral("KS-SIM"), QStringLiteral("10.0.0.11")}, DeviceStatus::online},
@@ -214,16 +214,14 @@ protected:
         network_.stop();
     }
 
-    // Shrunk waits, each with attempts to spare: on a busy machine a stall of the loop outlasts
-    // one, and a run that gives up fails before it shows.
-    void shrinkLoaderTimings() {
+    // The loader's own limits on every answer: on a loaded machine an answer read after a shrunk
+    // one is asked for again, and a repeated first frame would be held as the second. Only the
+    // pauses are shrunk.
+    void shrinkPauses() {
         tidewell::FirmwareUpdateTimings timings;
-        timings.loader.mcfwu = testing_support::fastBootloaderTimings();
+        timings.loader.mcfwu.retry = testing_support::fastBootloaderTimings().retry;
         // Attempts enough to outlast any hold (see holdAtTheFirstFilesSecondFrame).
-        timings.loader.mcfwu.programTimeout = 200ms;
         timings.loader.mcfwu.programAttempts = 600;
-        timings.loader.bootInfoTimeout = 50ms;
-        timings.loader.http = ks::HttpTimeouts{1000ms, 2000ms};
         timings.restorePause = 10ms;
         container_.read(tidewell::firmwareUpdateTimingsProvider)->setState(timings);
     }
@@ -259,11 +257,11 @@ TEST_F(SeededTableEndToEndTest, EveryKindOfRowShowsWhileOneDeviceIsUpdated) {
     holdAtTheFirstFilesSecondFrame();
     click(find(QStringLiteral("update_firmware")));
     ASSERT_TRUE(waitFor([&] { return programFrames_ >= 2; }, 30s));
-    ASSERT_TRUE(waitFor([&] {
-        const QQuickItem *bar = inRow(gym(), QStringLiteral("liveBar"));
-        return textOf(inRow(gym(), QStringLiteral("liveFiles"))) == QStringLiteral("1 of 2") && bar != nullptr &&
-               bar->property("value").toDouble() > 0.2;
-    }));
+    ASSERT_TRUE(waitFor([&] { return textOf(inRow(gym(), QStringLiteral("liveFiles"))) == QStringLiteral("1 of 2"); }));
+    // The first file's first frame of 20 records written, of its 60.
+    const QQuickItem *bar = inRow(gym(), QStringLiteral("liveBar"));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_DOUBLE_EQ(bar->property("value").toDouble(), 20.0 / 60.0);
     QTest::mouseMove(window_, QPoint(window_->width() / 2, window_->height() - 100));
     EXPECT_TRUE(testing_support::captureWindow(*window_, QStringLiteral("device-table")));
 
@@ -280,10 +278,22 @@ TEST_F(SeededTableEndToEndTest, EveryKindOfRowShowsWhileOneDeviceIsUpdated) {
     EXPECT_EQ(cell(mac(3), QStringLiteral("cfgVer")), QStringLiteral("5"));
     EXPECT_EQ(colourOf(cellText(mac(3), QStringLiteral("cfgVer"))), QColor(QStringLiteral("#F44336")));
 
-    // Released, the run goes on to its end.
+    // Released, the device takes the rest of the first file and restarts into its application,
+    // where the second file's boot information goes unanswered: the step's word replaces the files
+    // and the bar.
     release();
+    const auto step = [&] { return textOf(inRow(gym(), QStringLiteral("liveStep"))); };
+    EXPECT_TRUE(waitFor([&] {
+        return step() == QStringLiteral("Wait") && inRow(gym(), QStringLiteral("liveFiles")) == nullptr &&
+               inRow(gym(), QStringLiteral("liveBar")) == nullptr;
+    }, 30s)) << step().toStdString() << " " << textOf(inRow(gym(), QStringLiteral("liveFiles"))).toStdString();
+
+    // Back in its bootloader, as a device with more files to take comes back, it takes the second
+    // file and the run goes on to its end.
+    network_.device(0).setMode(sim::DeviceMode::bootloader);
     EXPECT_TRUE(waitFor([&] { return !find(QStringLiteral("homeScreen"))->property("busy").toBool(); }, 60s));
     EXPECT_EQ(inRow(gym(), QStringLiteral("liveStatusDot")), nullptr);
+    EXPECT_TRUE(waitFor([&] { return textOf(inRow(gym(), QStringLiteral("statusText"))) == QStringLiteral("Online"); }));
 }
 
 } // namespace

@@ -36,13 +36,16 @@ protected:
     QString macAt(int i) { return network_.device(i).identity().mac.toLower(); }
     QQuickItem *nameCell(int i) { return inRow(macAt(i), QStringLiteral("nameCell")); }
     QString shownName(int i) { return cell(macAt(i), QStringLiteral("name")); }
-    int renameRequests(int i) {
-        int count = 0;
+    QList<QByteArray> renameBodies(int i) {
+        QList<QByteArray> bodies;
         for (const auto &request : network_.device(i).httpRequests()) {
-            count += request.path().startsWith("/cfg/devname.cgi") ? 1 : 0;
+            if (request.path().startsWith("/cfg/devname.cgi")) {
+                bodies.append(request.body);
+            }
         }
-        return count;
+        return bodies;
     }
+    int renameRequests(int i) { return int(renameBodies(i).size()); }
 
     void startRename(int i, const QString &name) { DeviceTableScreenTest::startRename(macAt(i), name); }
 
@@ -58,13 +61,19 @@ TEST_F(DeviceRenameTest, ADeviceWithoutARenamePathShowsNoPencilEvenHovered) {
     EXPECT_TRUE(waitFor([&] { return inRow(macAt(0), QStringLiteral("renameButton")) != nullptr; }));
 }
 
+// The device keeps only the first 16 characters of a name, so what it reports when read again
+// differs from what was typed: the row shows the device's name.
 TEST_F(DeviceRenameTest, EnterRenamesTheDeviceRefreshesItAndTakesItOutOfTheSelection) {
+    network_.device(0).setNameLimit(16);
     deviceListService().setTargetSelected(true, devices_[0]);
-    startRename(0, QStringLiteral("Hall"));
+    startRename(0, QStringLiteral("Assembly Hall North Wing"));
     pressKey(Qt::Key_Return);
-    EXPECT_TRUE(waitFor([&] { return shownName(0) == QStringLiteral("Hall"); }, 10s)) << shownName(0).toStdString();
-    EXPECT_EQ(renameRequests(0), 1);
-    EXPECT_EQ(network_.device(0).identity().name, QStringLiteral("Hall"));
+    EXPECT_TRUE(waitFor([&] {
+        return shownName(0) == QStringLiteral("Assembly Hall No") &&
+               inRow(macAt(0), QStringLiteral("renameSpinner")) == nullptr;
+    }, 10s)) << shownName(0).toStdString();
+    EXPECT_EQ(renameBodies(0), QList<QByteArray>{"DeviceName=Assembly Hall North Wing"});
+    EXPECT_EQ(network_.device(0).identity().name, QStringLiteral("Assembly Hall No"));
     // Read again into its own row, not added as a new one.
     EXPECT_EQ(rows().size(), network_.count());
     EXPECT_FALSE(deviceListService().targetIsSelected(*devices_[0]));

@@ -132,6 +132,10 @@ protected:
         return found;
     }
     static QString macOf(const QQuickItem *row) { return row->objectName().section(u':', 1).section(u'|', 0, 0); }
+    // The view places moved rows when it next draws; this places them now, where the model has them.
+    void placeRows() const {
+        QMetaObject::invokeMethod(findObject(QStringLiteral("deviceTableWidget")), "forceLayout");
+    }
     QStringList rowMacs() const {
         QStringList macs;
         for (const QQuickItem *shown : rows()) {

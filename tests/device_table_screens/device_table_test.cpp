@@ -58,17 +58,28 @@ TEST_F(DeviceTableTest, AChosenFirmwareHighlightsItsTypeAboveTheDimmedOthersAndC
     EXPECT_DOUBLE_EQ(cellText(macOf(shown[0]), QStringLiteral("name"))->opacity(), 1.0);
 }
 
+// Sorted by address descending first: a newly chosen heading starts ascending. "B" and "a" sort
+// as lower-cased names do, not by their character codes.
 TEST_F(DeviceTableTest, NameHeadingSortsAscendingThenDescendingThenAscendingWithHighlightedRowsAbove) {
     const qint64 school = storeSchool(QStringLiteral("North"));
-    storeDevice(school, {QStringLiteral("00:00:00:00:00:01"), QStringLiteral("b")});
-    storeDevice(school, {QStringLiteral("00:00:00:00:00:02"), QStringLiteral("A")});
-    storeDevice(school, {QStringLiteral("00:00:00:00:00:03"), QStringLiteral("c")});
-    storeDevice(school, {QStringLiteral("00:00:00:00:00:04"), QStringLiteral("a amp"), QStringLiteral("KS-AMP4")});
+    storeDevice(school, {QStringLiteral("00:00:00:00:00:01"), QStringLiteral("B"), QStringLiteral("KS-SIM"),
+                         QStringLiteral("10.0.0.1")});
+    storeDevice(school, {QStringLiteral("00:00:00:00:00:02"), QStringLiteral("a"), QStringLiteral("KS-SIM"),
+                         QStringLiteral("10.0.0.2")});
+    storeDevice(school, {QStringLiteral("00:00:00:00:00:03"), QStringLiteral("c"), QStringLiteral("KS-SIM"),
+                         QStringLiteral("10.0.0.3")});
+    storeDevice(school, {QStringLiteral("00:00:00:00:00:04"), QStringLiteral("a amp"), QStringLiteral("KS-AMP4"),
+                         QStringLiteral("10.0.0.4")});
     loadDevices(4);
     chooseFirmware();
     ASSERT_TRUE(waitFor([&] { return rowMacs().back() == QStringLiteral("00:00:00:00:00:04"); }));
+    const QStringList byAddressDescending{"00:00:00:00:00:03", "00:00:00:00:00:02", "00:00:00:00:00:01",
+                                          "00:00:00:00:00:04"};
     const QStringList ascending{"00:00:00:00:00:02", "00:00:00:00:00:01", "00:00:00:00:00:03", "00:00:00:00:00:04"};
     const QStringList descending{"00:00:00:00:00:03", "00:00:00:00:00:01", "00:00:00:00:00:02", "00:00:00:00:00:04"};
+    click(heading(QStringLiteral("ip")));
+    click(heading(QStringLiteral("ip")));
+    ASSERT_TRUE(waitFor([&] { return rowMacs() == byAddressDescending; })) << rowMacs().join(u',').toStdString();
     for (const QStringList &expected : {ascending, descending, ascending}) {
         click(heading(QStringLiteral("name")));
         EXPECT_TRUE(waitFor([&] { return rowMacs() == expected; })) << rowMacs().join(u',').toStdString();
@@ -76,7 +87,8 @@ TEST_F(DeviceTableTest, NameHeadingSortsAscendingThenDescendingThenAscendingWith
     }
 }
 
-TEST_F(DeviceTableTest, AddressHeadingSortsByNumberAndMovesRowsWithoutRebuildingThem) {
+// Sorted by name descending first: the address heading starts ascending all the same.
+TEST_F(DeviceTableTest, AddressHeadingStartsAscendingSortsByNumberAndMovesRowsWithoutRebuildingThem) {
     const qint64 school = storeSchool(QStringLiteral("North"));
     storeDevice(school, {QStringLiteral("00:00:00:00:00:01"), QStringLiteral("ten"), QStringLiteral("KS-SIM"),
                          QStringLiteral("10.0.0.10")});
@@ -84,6 +96,12 @@ TEST_F(DeviceTableTest, AddressHeadingSortsByNumberAndMovesRowsWithoutRebuilding
                          QStringLiteral("10.0.0.9")});
     loadDevices(2);
     QQuickItem *nine = row(QStringLiteral("00:00:00:00:00:02"));
+    click(heading(QStringLiteral("name")));
+    ASSERT_TRUE(waitFor([&] { return rowMacs() == QStringList{"00:00:00:00:00:02", "00:00:00:00:00:01"}; }))
+        << rowMacs().join(u',').toStdString();
+    click(heading(QStringLiteral("name")));
+    ASSERT_TRUE(waitFor([&] { return rowMacs() == QStringList{"00:00:00:00:00:01", "00:00:00:00:00:02"}; }))
+        << rowMacs().join(u',').toStdString();
     click(heading(QStringLiteral("ip")));
     ASSERT_TRUE(waitFor([&] { return rowMacs() == QStringList{"00:00:00:00:00:02", "00:00:00:00:00:01"}; }))
         << rowMacs().join(u',').toStdString();

@@ -28,7 +28,7 @@ protected:
         }
         network_.start();
         DeviceTableScreenTest::SetUp();
-        shrinkRunTimings();
+        shrinkPauses();
         const qint64 school = storeSchool(QStringLiteral("North"));
         for (int i = 0; i < network_.count(); ++i) {
             const sim::DeviceIdentity &identity = network_.device(i).identity();
@@ -45,14 +45,12 @@ protected:
         network_.stop();
     }
 
-    void shrinkRunTimings() {
+    // The program's own limits on every answer: on a loaded machine an answer read after a shrunk
+    // one could fail the update and change what the rows show after it. Only the pauses are shrunk.
+    void shrinkPauses() {
         tidewell::FirmwareUpdateTimings timings;
-        timings.loader.mcfwu = testing_support::fastBootloaderTimings();
-        timings.loader.bootInfoTimeout = 50ms;
-        timings.loader.http = ks::HttpTimeouts{300ms, 1000ms};
+        timings.loader.mcfwu.retry = testing_support::fastBootloaderTimings().retry;
         timings.restorePause = 10ms;
-        timings.online.request.timeouts = ks::HttpTimeouts{300ms, 1000ms};
-        timings.mccfg.timeouts = ks::HttpTimeouts{300ms, 1000ms};
         container_.read(tidewell::firmwareUpdateTimingsProvider)->setState(timings);
     }
 

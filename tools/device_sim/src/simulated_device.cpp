@@ -124,7 +124,7 @@ void SimulatedDevice::addDefaultRoutes() {
 
 void SimulatedDevice::renameTo(const QString &name) {
     DeviceIdentity identity = identity_;
-    identity.name = name;
+    identity.name = nameLimit_ ? name.left(*nameLimit_) : name;
     setIdentity(identity);
 }
 

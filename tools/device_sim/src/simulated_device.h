@@ -20,6 +20,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <optional>
 
 namespace sim {
 
@@ -55,6 +56,10 @@ public:
 
     const DeviceIdentity &identity() const { return identity_; }
     void setIdentity(const DeviceIdentity &identity);
+    // The most characters of a new name the device keeps, as firmware with a fixed name field
+    // cuts a longer one; none keeps every name whole.
+    std::optional<int> nameLimit() const { return nameLimit_; }
+    void setNameLimit(std::optional<int> limit) { nameLimit_ = limit; }
 
     const CnapFaults &cnapFaults() const { return cnap_.faults(); }
     void setCnapFaults(const CnapFaults &faults) { cnap_.setFaults(faults); }
@@ -109,6 +114,7 @@ private:
 
     QHostAddress address_;
     DeviceIdentity identity_;
+    std::optional<int> nameLimit_;
     QByteArray accessValue_ = defaultAccessValue;
     CnapResponder cnap_;
     SimulatedWebServer web_;
