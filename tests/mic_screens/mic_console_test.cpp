@@ -9,9 +9,12 @@
 #include <QFontInfo>
 #include <QQuickItem>
 #include <QSignalSpy>
+#include <QTest>
+#include <QWheelEvent>
 
 #include <cmath>
 #include <functional>
+#include <utility>
 
 namespace mic_screens_test {
 namespace {
@@ -178,6 +181,55 @@ TEST_F(MicConsoleTest, FollowsNewTextAtTheEndAndStaysWhenScrolledUp) {
     flick()->setProperty("contentY", endY());
     receive("again\r\n");
     EXPECT_TRUE(waitFor([this] { return contentY() == endY() && output().endsWith(QStringLiteral("again\r\n")); }));
+}
+
+TEST_F(MicConsoleTest, TheScrollBarsHandleCanBeTakenAtTheEndOfItsTrack) {
+    QByteArray lines;
+    for (int i = 0; i < 200; ++i) {
+        lines += "line " + QByteArray::number(i) + "\r\n";
+    }
+    receive(lines);
+    ASSERT_TRUE(waitFor([this] { return endY() > 0 && contentY() == endY(); }));
+    const QQuickItem *scrollView = findVisible(QStringLiteral("consoleScroll"));
+    QQuickItem *bar = nullptr;
+    for (QQuickItem *child : scrollView->childItems()) {
+        if (child->inherits("QQuickScrollBar") && child->property("orientation").toInt() == Qt::Vertical) {
+            bar = child;
+        }
+    }
+    ASSERT_NE(bar, nullptr);
+    // The handle stands at the bottom of the track; take it a few pixels above the bar's end.
+    const QPoint handle = bar->mapToScene(QPointF(bar->width() / 2, bar->height() - 4)).toPoint();
+    QTest::mousePress(window_, Qt::LeftButton, {}, handle);
+    EXPECT_TRUE(waitFor([&] { return bar->property("pressed").toBool(); }));
+    QTest::mouseRelease(window_, Qt::LeftButton, {}, handle);
+}
+
+TEST_F(MicConsoleTest, AWheelTurnedUpJustAsTextArrivesAtTheEndLeavesTheEnd) {
+    QByteArray lines;
+    for (int i = 0; i < 200; ++i) {
+        lines += "line " + QByteArray::number(i) + "\r\n";
+    }
+    receive(lines);
+    ASSERT_TRUE(waitFor([this] { return endY() > 0 && contentY() == endY(); }));
+    // The wheel turns after the text came and before the frame that would follow it is drawn.
+    auto *model = qobject_cast<tidewell::MicConsoleModel *>(findObject(QStringLiteral("micConsoleModel")));
+    ASSERT_NE(model, nullptr);
+    bool turned = false;
+    const QMetaObject::Connection turning = QObject::connect(model, &tidewell::MicConsoleModel::appended, [&] {
+        if (!std::exchange(turned, true)) {
+            const QPointF at = centreOf(findVisible(QStringLiteral("consoleScroll")));
+            QWheelEvent wheel(at, window_->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+            QGuiApplication::sendEvent(window_, &wheel);
+        }
+    });
+    receive("more\r\n");
+    ASSERT_TRUE(turned);
+    ASSERT_TRUE(waitFor([this] { return !flick()->property("moving").toBool(); }));
+    waitForFrames(2);
+    QObject::disconnect(turning);
+    EXPECT_LT(contentY(), endY() - 10);
 }
 
 TEST_F(MicConsoleTest, EnterOnAnEmptyInputSendsACarriageReturnAlone) {

@@ -15,7 +15,7 @@ Item {
     MicConsoleModel {
         id: consoleModel
         objectName: "micConsoleModel"
-        onAboutToAppend: consoleWidget.followOutput = output.atEnd()
+        onAboutToAppend: consoleWidget.followOutput = !output.takenByUser() && output.atEnd()
         onAppended: (removedFromStart, text) => {
             consoleWidget.showChange(removedFromStart, text)
             if (consoleWidget.followOutput)
@@ -52,7 +52,9 @@ Item {
         enabled: consoleWidget.scrollPending
         function onFrameSwapped() {
             consoleWidget.scrollPending = false
-            output.toEnd()
+            // The reader may have started to scroll since the text came: the view is theirs.
+            if (!output.takenByUser())
+                output.toEnd()
         }
     }
 
@@ -98,7 +100,14 @@ Item {
                 anchors.fill: parent
                 anchors.margins: 1
                 ScrollBar.vertical.policy: ScrollBar.AlwaysOn
+                // Lines wrap, so nothing scrolls sideways; a hidden sideways bar would still
+                // take the presses on the bottom of the vertical one.
+                ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
 
+                // A wheel or a flick moving the view, or the bar held.
+                function takenByUser() {
+                    return output.contentItem.moving || output.ScrollBar.vertical.pressed
+                }
                 function atEnd() {
                     const flick = output.contentItem
                     return flick.contentY + flick.height >= flick.contentHeight - 1
