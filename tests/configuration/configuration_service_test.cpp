@@ -18,17 +18,26 @@ namespace {
 
 constexpr auto kOnlineTry = 100ms;
 
+// The simulated devices answer from this thread's loop, which a loaded machine can hold up past a
+// shrunk limit: every answered request and the refresh after a run wait as long as the program's,
+// so an answer read late changes no outcome. Only the settling and the number of tries are cut.
 class ConfigurationServiceTest : public ServiceFixture {
 protected:
     ConfigurationServiceTest() : ServiceFixture(3) {}
 
-    tidewell::ConfigurationService service() {
+    void SetUp() override {
+        ServiceFixture::SetUp();
+        container_.read(tidewell::scannerTimingsProvider)->setState(ks::ScannerTimings{});
+    }
+
+    static tidewell::ConfigurationTimings quickTimings() {
         tidewell::ConfigurationTimings timings;
         timings.settle = 10ms;
         timings.onlineAttempts = 3;
-        timings.online.request.timeouts = ks::HttpTimeouts{kOnlineTry, 300ms};
-        timings.rename.request.timeouts = ks::HttpTimeouts{300ms, 300ms};
-        timings.mccfg.timeouts = ks::HttpTimeouts{300ms, 1000ms};
+        return timings;
+    }
+
+    tidewell::ConfigurationService service(const tidewell::ConfigurationTimings &timings = quickTimings()) {
         return tidewell::ConfigurationService(container_, ks::Logger::get(QStringLiteral("application")), timings);
     }
 
@@ -88,7 +97,7 @@ TEST_F(ConfigurationServiceTest, ARunUploadsToEveryTargetAndAnOfflineDeviceOnlyF
             return list.at(0)->status == tidewell::DeviceStatus::online &&
                    list.at(1)->status == tidewell::DeviceStatus::online;
         },
-        3000ms));
+        30s));
 }
 
 // The service is released when nothing watches it; a run it started owns what it needs and
@@ -109,7 +118,10 @@ TEST_F(ConfigurationServiceTest, ARunGoesOnWhenItsServiceIsDropped) {
 }
 
 TEST_F(ConfigurationServiceTest, ADeviceThatNeverComesBackEndsFailedWithDeviceNotOnline) {
-    auto configuration = service();
+    // A failed try lasts at least its connect limit: a short one lets the tries run out soon.
+    tidewell::ConfigurationTimings timings = quickTimings();
+    timings.online.request.timeouts.connect = kOnlineTry;
+    auto configuration = service(timings);
     configuration.setConfigFile(await(configuration.checkConfigurationAt(writeFile(QStringLiteral("a.cfg"), 'A'))));
     selection().setTargetSelected(true, entry(0));
     // The upload is answered, then the device stops answering its web pages.

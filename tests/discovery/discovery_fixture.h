@@ -29,7 +29,10 @@
 #include <optional>
 
 // Simulated devices on hosts 20 to 23 of the loopback block, a store in a temporary documents
-// folder, and a state container whose scanners wait 300 ms instead of 3 s.
+// folder, and a state container whose scanners wait as long as the program's: the simulated
+// devices answer from this thread's loop, which a loaded machine can hold up past a shrunk wait,
+// and an answering device must not be taken for a silent one. Tests that sweep silent addresses
+// shorten only the waits that nothing answers.
 class DiscoveryTest : public testing::Test {
 protected:
     static constexpr std::chrono::milliseconds kShortWait{300};
@@ -50,21 +53,20 @@ protected:
         tidewell::setObjectbox(nullptr);
     }
 
-    static ks::ScannerTimings fastTimings() {
-        ks::ScannerTimings timings;
-        timings.cnap.query = kShortWait;
-        timings.cnap.web = ks::HttpTimeouts{kShortWait, kShortWait};
-        timings.bootInfoTimeout = kShortWait;
-        return timings;
-    }
-
     // As the device table and the progress ring do: the list and the repository stay the same
     // instances while watched.
-    void startCore() {
+    void startCore(const ks::ScannerTimings &timings = {}) {
         container_ = std::make_unique<tidewell::ProviderContainer>();
-        container_->read(tidewell::scannerTimingsProvider)->setState(fastTimings());
+        container_->read(tidewell::scannerTimingsProvider)->setState(timings);
         watching_.push_back(container_->listen(tidewell::deviceListProvider, [] {}));
         watching_.push_back(container_->listen(tidewell::deviceRepositoryProvider, [] {}));
+    }
+
+    // The repository takes its timings when it is made: the core starts again with these.
+    void restartCore(const ks::ScannerTimings &timings) {
+        watching_.clear();
+        container_.reset();
+        startCore(timings);
     }
 
     void openStore() {

@@ -61,6 +61,10 @@ TEST_F(KSDeviceRepositoryTest, ADeviceInItsBootloaderUpdatesOnlyTheBootloaderVer
     const auto school = addSchool(QStringLiteral("North"), 21, 21);
     const DeviceDBPtr before = storeDevice(cnapMac(21), *school, 99);
     network_.device(1).setMode(sim::DeviceMode::bootloader);
+    // In its bootloader it never answers CNAP.
+    ks::ScannerTimings timings;
+    timings.cnap.query = kShortWait;
+    restartCore(timings);
     await(repository().scanSchool({host(21)}, school->schoolId));
 
     const auto records = stored();
@@ -165,6 +169,10 @@ TEST_F(KSDeviceRepositoryTest, ARefreshKeepsSilentDevicesOfflineAndStopsAtASchoo
     storeDevice(cnapMac(20), *north, 20);
     storeDevice(QStringLiteral("00:1a:2b:0c:00:40"), *north, 40);
     storeDevice(cnapMac(23), *south, 23);
+    // Host 40 is silent, and no device sits in its bootloader.
+    ks::ScannerTimings timings;
+    timings.bootInfoTimeout = kShortWait;
+    restartCore(timings);
     repository().initFromDB();
     ASSERT_TRUE(testing_support::waitUntil([&] { return listed().size() == 3; }));
 

@@ -20,10 +20,6 @@ protected:
         network_.device(2).setMode(sim::DeviceMode::bootloader);
         network_.start();
         DiscoveryScreenTest::SetUp();
-        // The simulated devices answer from this thread's loop, which a loaded machine can hold up
-        // past a shrunk wait: the scans wait as long as the program does, so no answering device
-        // is taken for a silent one.
-        container_.read(tidewell::scannerTimingsProvider)->setState(ks::ScannerTimings{});
     }
 
     void TearDown() override {

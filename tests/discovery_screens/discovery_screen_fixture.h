@@ -34,7 +34,10 @@
 
 // The real window over a real store, with the discovery panel on its network tab. Schools and
 // devices are stored directly; the device list and its filter are watched as the device table
-// would, so the panel's changes to them are seen.
+// would, so the panel's changes to them are seen. The scans wait for answers as long as the
+// program does: the simulated devices answer from this thread's loop, which a loaded machine can
+// hold up past a shrunk wait, and an answering device must not be taken for a silent one. A test
+// whose scans sweep only silent hosts may shorten the waits.
 class DiscoveryScreenTest : public testing_support::ScreenTest {
 protected:
     static constexpr std::chrono::milliseconds kShortWait{300};
@@ -43,7 +46,6 @@ protected:
         // As start-up does, so loggers below the root can have levels.
         ks::Logger::setHierarchicalLoggingEnabled(true);
         ScreenTest::SetUp();
-        useScannerWait(kShortWait);
         watching_.push_back(container_.listen(tidewell::deviceListProvider, [] {}));
         watching_.push_back(container_.listen(tidewell::deviceListFilterProvider, [] {}));
     }

@@ -38,6 +38,8 @@ protected:
 };
 
 TEST_F(ScanRingTest, TheRingIsPaintedWhenItsFirstRecordSaysNothingIsDoneYet) {
+    // Nothing answers there, so the sweep may end soon after the picture.
+    useScannerWait(kShortWait);
     storeSchool(QStringLiteral("Silent"), 100, 199, true);
     const qint64 other = storeSchool(QStringLiteral("Other"), 40, 41);
     ASSERT_TRUE(waitFor([&] { return enabled(find(QStringLiteral("new_scan"))); }));
