@@ -30,6 +30,14 @@ protected:
 
     sim::SimulatedDevice &device() { return network.device(0); }
 
+    // The program's own wait for the WHO answer, which this thread's loop may read late on a
+    // loaded machine; the silent CFG query waits as long.
+    static ks::ScannerTimings withWebLimits(ks::HttpTimeouts web) {
+        ks::ScannerTimings timings;
+        timings.cnap.web = web;
+        return timings;
+    }
+
     std::vector<ks::KSDevicePtr> scan(const ks::ScannerTimings &timings) {
         auto scanner = testing_support::runUntilDone(ks::KSDeviceScanner::create(logger, timings));
         std::vector<ks::KSDevicePtr> devices;
@@ -57,8 +65,7 @@ TEST_F(ScanWebLimitsTest, AnInformationPageAnsweredLateStillGivesTheVersion) {
     sim::HttpFaults late;
     late.answerDelay = 300ms;
     device().setHttpFaults(late);
-    const ks::ScannerTimings timings{ks::CnapTimeouts{200ms, ks::HttpTimeouts{100ms, ks::HttpTimeouts().exchange}}, 200ms,
-                                     ks::UDPSocketPurse::kAcquireRetry};
+    const ks::ScannerTimings timings = withWebLimits(ks::HttpTimeouts{100ms, ks::HttpTimeouts().exchange});
 
     const std::vector<ks::KSDevicePtr> devices = scan(timings);
 
@@ -72,8 +79,7 @@ TEST_F(ScanWebLimitsTest, ATricklingInformationPageCannotHoldTheScan) {
     sim::HttpFaults trickling;
     trickling.trickleInterval = 50ms;
     device().setHttpFaults(trickling);
-    const ks::ScannerTimings timings{ks::CnapTimeouts{200ms, ks::HttpTimeouts{100ms, 500ms}}, 200ms,
-                                     ks::UDPSocketPurse::kAcquireRetry};
+    const ks::ScannerTimings timings = withWebLimits(ks::HttpTimeouts{100ms, 500ms});
 
     const std::vector<ks::KSDevicePtr> devices = scan(timings);
 

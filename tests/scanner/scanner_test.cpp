@@ -22,8 +22,19 @@ using testing_support::runUntilDone;
 
 namespace {
 
+// The simulated devices answer from this thread's loop, which a loaded machine can hold up past a
+// shrunk wait: scans wait for answers as long as the program does, and only waits that nothing
+// answers are cut.
 const ks::ScannerTimings fast{ks::CnapTimeouts{300ms, ks::HttpTimeouts{300ms, 300ms}}, 300ms,
                               ks::UDPSocketPurse::kAcquireRetry};
+
+// The program's own waits, but a short one for the bootloader probe: it only ever goes to silent
+// addresses where no device sits in its bootloader.
+ks::ScannerTimings withoutBootloaders() {
+    ks::ScannerTimings timings;
+    timings.bootInfoTimeout = 300ms;
+    return timings;
+}
 
 QHostAddress host(int n) { return sim::SimulatedNetwork::hostAddress(n); }
 
@@ -70,7 +81,7 @@ protected:
         network.stop();
     }
 
-    std::unique_ptr<ks::KSDeviceScanner> makeScanner(ks::ScannerTimings timings = fast) {
+    std::unique_ptr<ks::KSDeviceScanner> makeScanner(ks::ScannerTimings timings = {}) {
         return runUntilDone(ks::KSDeviceScanner::create(logger, timings));
     }
 
@@ -85,7 +96,7 @@ TEST_F(ScannerTest, ASilentAddressCostsTheCnapThenTheBootloaderWaitAndFindsNothi
     const ks::ScannerTimings defaults;
     EXPECT_EQ(defaults.cnap.query, 3s);
     EXPECT_EQ(defaults.bootInfoTimeout, 3s);
-    auto scanner = makeScanner();
+    auto scanner = makeScanner(fast);
     ScanRecorder scan;
     QElapsedTimer clock;
     clock.start();
@@ -116,7 +127,7 @@ TEST_F(ScannerTest, FindsEveryAnsweringDeviceAndLogsTheOthers) {
     sim::CnapFaults malformed;
     malformed.whoPieceCount = 6;
     network.device(3).setCnapFaults(malformed);
-    auto scanner = makeScanner();
+    auto scanner = makeScanner(withoutBootloaders());
     ScanRecorder scan;
     scan.start(*scanner, {host(20), host(21), host(22), host(23), host(60)});
     scan.waitUntilClosed();
@@ -167,7 +178,7 @@ TEST_F(ScannerTest, CancelWaitsForProbesInFlightAndStillDeliversTheirFinds) {
     sim::CnapFaults slow;
     slow.replyDelay = 200ms;
     network.device(0).setCnapFaults(slow);
-    auto scanner = makeScanner();
+    auto scanner = makeScanner(withoutBootloaders());
     ScanRecorder scan;
     QList<QHostAddress> addresses{host(20)};
     // More addresses than the pool has ports, so the sweep is still starting probes at the cancel.
