@@ -15,11 +15,14 @@ using testing_support::runUntilDone;
 
 namespace {
 
+// The simulated device answers from this thread's loop, which a loaded machine can hold up past a
+// shrunk limit: its answers are waited for as long as the program does, and only waits that
+// nothing ends are cut short.
 const ks::CnapTimeouts fast{200ms, ks::HttpTimeouts{300ms, 500ms}};
 
 class CnapSocketTest : public SimulatedDeviceTest {
 protected:
-    ks::KSDevicePtr identify(ks::CnapTimeouts timeouts = fast) {
+    ks::KSDevicePtr identify(ks::CnapTimeouts timeouts = {}) {
         auto socket = runUntilDone(ks::CNAPSocket::connect(address()));
         return runUntilDone(socket->getDevice(timeouts));
     }
@@ -71,7 +74,7 @@ TEST_F(CnapSocketTest, ASilentAddressTimesOutAfterItsQueryWaitWithItsAddress) {
     QElapsedTimer clock;
     clock.start();
     try {
-        identify();
+        identify(fast);
         FAIL() << "a silent device answered";
     } catch (const ks::TimeoutException &timeout) {
         EXPECT_EQ(timeout.message(), sim::onBlock(QStringLiteral("127.0.1.10")));
@@ -86,6 +89,7 @@ struct CfgFallbackCase {
     std::optional<QString> infoPageVersion;
     std::optional<QString> cfgVer;
     std::optional<QString> hwdevtype;
+    ks::CnapTimeouts timeouts = {};
 };
 
 TEST_F(CnapSocketTest, AFailedCfgFallsBackToTheInformationPageThenToNothing) {
@@ -104,7 +108,8 @@ TEST_F(CnapSocketTest, AFailedCfgFallsBackToTheInformationPageThenToNothing) {
         {"cfg silent, page 500", [](sim::CnapFaults &f) { f.cfgSilent = true; },
          [](sim::HttpFaults &f) { f.statusOverride = 500; }, QStringLiteral("12"), std::nullopt, std::nullopt},
         {"cfg silent, web stalls", [](sim::CnapFaults &f) { f.cfgSilent = true; },
-         [](sim::HttpFaults &f) { f.acceptAndNeverAnswer = true; }, QStringLiteral("12"), std::nullopt, std::nullopt},
+         [](sim::HttpFaults &f) { f.acceptAndNeverAnswer = true; }, QStringLiteral("12"), std::nullopt, std::nullopt,
+         ks::CnapTimeouts{ks::CnapTimeouts().query, ks::HttpTimeouts{ks::HttpTimeouts::kConnect, 500ms}}},
     };
     for (const auto &c : cases) {
         device().setCnapFaults({});
@@ -115,7 +120,7 @@ TEST_F(CnapSocketTest, AFailedCfgFallsBackToTheInformationPageThenToNothing) {
         identity.infoCfgVersion = c.infoPageVersion;
         device().setIdentity(identity);
 
-        const ks::KSDevicePtr found = identify();
+        const ks::KSDevicePtr found = identify(c.timeouts);
         EXPECT_EQ(found->cfgVer, c.cfgVer) << c.name;
         EXPECT_EQ(found->hwdevtype, c.hwdevtype) << c.name;
         EXPECT_EQ(found->name, QStringLiteral("Sim-Device-10")) << c.name;
@@ -136,7 +141,7 @@ TEST_F(CnapSocketTest, TwoSendsBeforeTheSocketWritesMakeOneDatagram) {
 TEST_F(CnapSocketTest, RepliesFromAnotherAddressAreIgnored) {
     setCnapFaults(
         [](sim::CnapFaults &faults) { faults.replyFromOtherAddress = QHostAddress(sim::onBlock(QStringLiteral("127.0.1.99"))); });
-    EXPECT_THROW(identify(), ks::TimeoutException);
+    EXPECT_THROW(identify(fast), ks::TimeoutException);
 
     setCnapFaults([](sim::CnapFaults &faults) {
         faults.replyFromOtherAddress.reset();

@@ -15,7 +15,11 @@ using testing_support::runUntilDone;
 
 namespace {
 
-const ks::HttpRequestOptions fast{{300ms, 300ms}, {}};
+// A refused or never accepted try ends soon. The simulated device answers from this thread's loop,
+// which a loaded machine can hold up past a shrunk limit: its answers have the program's own
+// exchange limit, and a shorter one is only for an answer that never comes.
+const ks::HttpRequestOptions fast{{300ms, ks::HttpTimeouts::kShortExchange}, {}};
+const ks::HttpRequestOptions neverAnswered{{300ms, 300ms}, {}};
 const QString accessValue = QStringLiteral("mirtavo");
 
 // Answers whose head is whole but whose body breaks off, or never ends on a connection kept open.
@@ -76,6 +80,7 @@ TEST_F(DeviceHttpMethodsTest, TriggerSucceedsOnlyOnAConfirmedRedirect) {
         const char *name;
         std::function<void(sim::HttpFaults &)> fault;
         QString expected;
+        ks::HttpRequestOptions options = fast;
     };
     const QString unreachable = QStringLiteral("Exception: Cannot reach device");
     const Case cases[] = {
@@ -84,12 +89,12 @@ TEST_F(DeviceHttpMethodsTest, TriggerSucceedsOnlyOnAConfirmedRedirect) {
         {"200", [](sim::HttpFaults &f) { f.triggerStatus = 200; }, unreachable},
         {"refused", [](sim::HttpFaults &f) { f.refuseConnections = true; }, unreachable},
         {"never accepted", [](sim::HttpFaults &f) { f.noAccept = true; }, unreachable},
-        {"never answered", [](sim::HttpFaults &f) { f.acceptAndNeverAnswer = true; }, unreachable},
+        {"never answered", [](sim::HttpFaults &f) { f.acceptAndNeverAnswer = true; }, unreachable, neverAnswered},
     };
     for (const auto &c : cases) {
         device().setHttpFaults({});
         setHttpFaults(c.fault);
-        EXPECT_EQ(triggerFailure(), c.expected) << c.name;
+        EXPECT_EQ(triggerFailure(c.options), c.expected) << c.name;
     }
     device().setHttpFaults({});
     device().setAccessValue("other");
@@ -157,7 +162,7 @@ TEST_F(DeviceHttpMethodsTest, OnlineProbeOutlastsARestartThatRefusesConnections)
                                              }
                                          },
                                          10,
-                                         {{50ms, 300ms}, {}}};
+                                         {{50ms, ks::HttpTimeouts::kShortExchange}, {}}};
     QElapsedTimer clock;
     clock.start();
     EXPECT_TRUE(runUntilDone(ks::DeviceHttpMethods::isOnline(address(), options)));
@@ -204,7 +209,7 @@ TEST_F(DeviceHttpMethodsTest, OnlineProbeRetriesTimeoutsAndSucceedsWhenTheDevice
                                              }
                                          },
                                          ks::OnlineProbeOptions::kAttempts,
-                                         {{20ms, 300ms}, {}}};
+                                         {{20ms, ks::HttpTimeouts::kShortExchange}, {}}};
     EXPECT_TRUE(runUntilDone(ks::DeviceHttpMethods::isOnline(address(), options)));
     EXPECT_EQ(calls, (std::vector<int>{40, 39, 38}));
 }

@@ -21,7 +21,11 @@ namespace {
 
 using tidewell::DeviceHttpMethods;
 
-const ks::HttpTimeouts kFast{100ms, 300ms};
+// A refused or never accepted try ends soon. The simulated device answers from this thread's loop,
+// which a loaded machine can hold up past a shrunk limit: its answers have the program's own
+// exchange limit, and a shorter one is only for an answer that never comes.
+const ks::HttpTimeouts kFast{100ms, ks::HttpTimeouts::kShortExchange};
+const ks::HttpTimeouts kNeverAnswered{100ms, 300ms};
 const QString kRenamePath = QStringLiteral("/cfg/devname.cgi");
 
 class DeviceHttpMethodsTest : public SimulatedDeviceTest {
@@ -33,11 +37,11 @@ protected:
     }
 
     // Whether the device was found online, with the tries left that the callback saw.
-    std::pair<bool, std::vector<int>> checkOnline(int attempts) {
+    std::pair<bool, std::vector<int>> checkOnline(int attempts, ks::HttpTimeouts timeouts = kFast) {
         std::vector<int> seen;
         tidewell::DeviceOnlineCheckOptions options;
         options.callback = [&seen](int left) { seen.push_back(left); };
-        options.request.timeouts = kFast;
+        options.request.timeouts = timeouts;
         const bool online = runUntilDone(DeviceHttpMethods::isOnline(device_, attempts, options));
         return {online, seen};
     }
@@ -86,6 +90,7 @@ TEST_F(DeviceHttpMethodsTest, OnlineOnlyWhenTheHomePageAnswers200) {
         int attempts;
         bool online;
         std::vector<int> tries;
+        ks::HttpTimeouts timeouts = kFast;
     };
     const Case cases[] = {
         {"answers", [](sim::HttpFaults &) {}, 20, true, {20}},
@@ -93,7 +98,7 @@ TEST_F(DeviceHttpMethodsTest, OnlineOnlyWhenTheHomePageAnswers200) {
         {"answers no HTTP", [](sim::HttpFaults &f) { f.rawAnswer = "SSH-2.0\r\n"; }, 40, false, {40}},
         {"refuses", [](sim::HttpFaults &f) { f.refuseConnections = true; }, 3, false, {3, 2, 1}},
         {"never accepts", [](sim::HttpFaults &f) { f.noAccept = true; }, 2, false, {2, 1}},
-        {"never answers", [](sim::HttpFaults &f) { f.acceptAndNeverAnswer = true; }, 2, false, {2, 1}},
+        {"never answers", [](sim::HttpFaults &f) { f.acceptAndNeverAnswer = true; }, 2, false, {2, 1}, kNeverAnswered},
         {"one attempt", [](sim::HttpFaults &f) { f.refuseConnections = true; }, 1, false, {1}},
     };
     for (const Case &c : cases) {
@@ -101,7 +106,7 @@ TEST_F(DeviceHttpMethodsTest, OnlineOnlyWhenTheHomePageAnswers200) {
         device().setHttpFaults({});
         setHttpFaults(c.fault);
         device().clearRecords();
-        EXPECT_EQ(checkOnline(c.attempts), std::make_pair(c.online, c.tries));
+        EXPECT_EQ(checkOnline(c.attempts, c.timeouts), std::make_pair(c.online, c.tries));
     }
 }
 
