@@ -36,9 +36,16 @@ void sendLater(micsim::SimulatedMicrophone &microphone, const QByteArrayList &ch
     }
 }
 
+// The simulated microphone answers from this thread's loop, which a loaded machine can hold up past
+// a shrunk limit: its replies are waited for as long as the program does, and the short limit is
+// only for waits that silence or the restarted wait itself ends.
 class MicCtrlTest : public MicTest {
 protected:
-    ks::MicCtrl ctrl() { return ks::MicCtrl(*target, logs.logger(), 300ms); }
+    static constexpr std::chrono::milliseconds kShortLimit{300};
+
+    ks::MicCtrl ctrl(std::chrono::milliseconds replyTimeout = ks::MicCtrl::kReplyTimeout) {
+        return ks::MicCtrl(*target, logs.logger(), replyTimeout);
+    }
     void SetUp() override { open(); }
 
     testing_support::LogCapture logs{QStringLiteral("mic_ctrl_test")};
@@ -119,7 +126,7 @@ TEST_F(MicCtrlTest, TheWaitLastsWhileChunksKeepComing) {
     QTimer::singleShot(1s, [this] { microphone.releaseReplies(); });
     QElapsedTimer clock;
     clock.start();
-    EXPECT_TRUE(runUntilDone(ctrl().beep()).status);
+    EXPECT_TRUE(runUntilDone(ctrl(kShortLimit).beep()).status);
     EXPECT_GE(clock.elapsed(), 1000);
 }
 
@@ -127,7 +134,7 @@ TEST_F(MicCtrlTest, ASlowMicrophoneThatPrintsTraceMeanwhileIsWaitedFor) {
     microphone.console().traceEvery = 50ms;
     microphone.holdReplies();
     QTimer::singleShot(1s, [this] { microphone.releaseReplies(); });
-    EXPECT_EQ(runUntilDone(ctrl().pid()).pid, QStringLiteral("0A:1B:2C:3D"));
+    EXPECT_EQ(runUntilDone(ctrl(kShortLimit).pid()).pid, QStringLiteral("0A:1B:2C:3D"));
 }
 
 TEST_F(MicCtrlTest, AMicrophoneTalkingAtTheLineRateWithoutAnsweringEndsTheWaitAtTenReplyLimits) {
@@ -144,10 +151,11 @@ TEST_F(MicCtrlTest, AMicrophoneTalkingAtTheLineRateWithoutAnsweringEndsTheWaitAt
 
 TEST_F(MicCtrlTest, SilenceFailsTheCommandWithItsLabel) {
     microphone.console().silent = true;
-    EXPECT_EQ(failureOf(ctrl().ping()), QStringLiteral("ping: _debugCmd: no response (timeout)"));
-    EXPECT_EQ(failureOf(ctrl().ledTest()), QStringLiteral("ledTest: _debugCmd: no response (timeout)"));
-    EXPECT_EQ(failureOf(ctrl().setHibernation(true)), QStringLiteral("setHibernation: _debugCmd: no response (timeout)"));
-    EXPECT_EQ(failureOf(ctrl().reset()), QStringLiteral("_debugCmd: no response (timeout)"));
+    EXPECT_EQ(failureOf(ctrl(kShortLimit).ping()), QStringLiteral("ping: _debugCmd: no response (timeout)"));
+    EXPECT_EQ(failureOf(ctrl(kShortLimit).ledTest()), QStringLiteral("ledTest: _debugCmd: no response (timeout)"));
+    EXPECT_EQ(failureOf(ctrl(kShortLimit).setHibernation(true)),
+              QStringLiteral("setHibernation: _debugCmd: no response (timeout)"));
+    EXPECT_EQ(failureOf(ctrl(kShortLimit).reset()), QStringLiteral("_debugCmd: no response (timeout)"));
 }
 
 TEST_F(MicCtrlTest, TheLedTestTakesAnyChunkAsItsAnswer) {

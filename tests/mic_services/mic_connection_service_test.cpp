@@ -27,7 +27,9 @@ MicInfo simulatedInfo() {
 
 class MicConnectionServiceTest : public MicServicesTest {
 protected:
-    QString connectFails(const QString &port) { return failureOf(connectionService()->connect(port, std::nullopt)); }
+    QString connectFails(const QString &port, std::chrono::milliseconds replyTimeout = kReplyTimeout) {
+        return failureOf(connectionService(replyTimeout)->connect(port, std::nullopt));
+    }
 };
 
 TEST_F(MicConnectionServiceTest, ConnectSwitchesTheWatchdogOffAndDisconnectOnAgainThenClosesThePort) {
@@ -93,7 +95,7 @@ TEST_F(MicConnectionServiceTest, APortThatCannotBeOpenedShowsANoticeAndCompletes
 
 TEST_F(MicConnectionServiceTest, AConnectToASilentMicrophoneFailsAndFreesThePortForALaterConnect) {
     microphone.console().silent = true;
-    EXPECT_EQ(connectFails(kMicPort), QStringLiteral("ping: _debugCmd: no response (timeout)"));
+    EXPECT_EQ(connectFails(kMicPort, kSilenceLimit), QStringLiteral("ping: _debugCmd: no response (timeout)"));
     EXPECT_EQ(connectionRepo()->state(), nullptr);
     EXPECT_TRUE(waitUntil([this] { return !microphone.isConnected(); }));
 
@@ -161,7 +163,7 @@ TEST_F(MicConnectionServiceTest, ReconnectRefreshesOnlyTheVersionAndSwitchesTheW
 TEST_F(MicConnectionServiceTest, DisconnectFromAMicrophoneThatNoLongerAnswersStillClosesThePort) {
     const auto connection = connect();
     microphone.console().silent = true;
-    EXPECT_EQ(failureOf(connectionService()->disconnect()),
+    EXPECT_EQ(failureOf(connectionService(kSilenceLimit)->disconnect()),
               QStringLiteral("setHibernation: _debugCmd: no response (timeout)"));
     EXPECT_EQ(messageArea.message(), QStringLiteral("Device connection lost..."));
     EXPECT_EQ(connectionRepo()->state(), nullptr);

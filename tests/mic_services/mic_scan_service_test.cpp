@@ -13,7 +13,9 @@ const MicShortInfo kListedMic{QStringLiteral("Mic 1"), QStringLiteral("Pelarine"
 
 class MicScanServiceTest : public MicServicesTest {
 protected:
-    QString scan() { return failureOf(scanService()->scan()); }
+    QString scan(std::chrono::milliseconds replyTimeout = kReplyTimeout) {
+        return failureOf(scanService(replyTimeout)->scan());
+    }
 };
 
 TEST_F(MicScanServiceTest, FindsTheMicrophoneAndSkipsTheSilentPortClosingBoth) {
@@ -30,17 +32,14 @@ TEST_F(MicScanServiceTest, FindsTheMicrophoneAndSkipsTheSilentPortClosingBoth) {
 TEST_F(MicScanServiceTest, APortThatKeepsPrintingTextIsSkippedWhenItsProbeReachesItsOverallLimit) {
     silent.output().setLineRate(230400);
     silent.startTalking();
-    EXPECT_EQ(scan(), QStringLiteral("no failure"));
+    EXPECT_EQ(scan(kSilenceLimit), QStringLiteral("no failure"));
     EXPECT_EQ(listRepo()->state(), QList<MicListEntry>({{kListedMic, kMicPort}}));
     EXPECT_TRUE(logs.lines.contains(QStringLiteral("CONFIG Timeout on ttyS1")));
     silent.stopTalking();
 }
 
 TEST_F(MicScanServiceTest, TheProbesRunSideBySide) {
-    tidewell::MicScanOptions options;
-    options.replyTimeout = 1s;
-    const auto service = std::make_shared<tidewell::MicScanService>(container, productNames, options);
-    EXPECT_EQ(failureOf(service->scan()), QStringLiteral("no failure"));
+    EXPECT_EQ(scan(), QStringLiteral("no failure"));
     // The silent port comes first in the list; one probe after the other would wait out its
     // time-out before the microphone is even asked.
     const QStringList outcomes = logs.lines.filter(QRegularExpression(QStringLiteral("Found|Timeout")));

@@ -12,6 +12,7 @@
 #include "ks_tidewell_app/src/utils/providers/provider_container.h"
 
 #include "ks_firmware_loader/src/async/error_text.h"
+#include "ks_firmware_loader/src/mic/mic_ctrl.h"
 
 #include "tools/mic_sim/src/simulated_microphone.h"
 
@@ -37,7 +38,11 @@ inline const QString kMicPort = QStringLiteral("ttyMIC0");
 // A port with a cable but no awake microphone: it takes every command and answers none.
 inline const QString kSilentPort = QStringLiteral("ttyS1");
 inline const QString kProductName = QStringLiteral("Pelarine Handheld Microphone");
-constexpr std::chrono::milliseconds kReplyTimeout{300};
+// The simulated microphones answer from this thread's loop, which a loaded machine can hold up
+// past a shrunk limit: their replies are waited for as long as the program does. The short limit
+// is for waits that only silence ends.
+constexpr std::chrono::milliseconds kReplyTimeout = ks::MicCtrl::kReplyTimeout;
+constexpr std::chrono::milliseconds kSilenceLimit{300};
 
 // The text form of a task's failure, or "no failure".
 template <typename T>
@@ -89,14 +94,15 @@ protected:
         qputenv("KS_SERIAL_FAULTS", (port + QStringLiteral("=refuse-open")).toLocal8Bit());
     }
 
-    std::shared_ptr<tidewell::MicScanService> scanService() {
+    std::shared_ptr<tidewell::MicScanService> scanService(std::chrono::milliseconds replyTimeout = kReplyTimeout) {
         tidewell::MicScanOptions options;
-        options.replyTimeout = kReplyTimeout;
+        options.replyTimeout = replyTimeout;
         return std::make_shared<tidewell::MicScanService>(container, productNames, options);
     }
 
-    std::shared_ptr<tidewell::MicConnectionService> connectionService() {
-        return std::make_shared<tidewell::MicConnectionService>(container, productNames, kReplyTimeout);
+    std::shared_ptr<tidewell::MicConnectionService>
+    connectionService(std::chrono::milliseconds replyTimeout = kReplyTimeout) {
+        return std::make_shared<tidewell::MicConnectionService>(container, productNames, replyTimeout);
     }
 
     // Connects by hand to the simulated microphone; the test fails when no connection results.

@@ -32,7 +32,6 @@ QByteArray firmwareOf(int size) {
 tidewell::MicUpdateTimings fastTimings() {
     tidewell::MicUpdateTimings timings;
     timings.loader.consoleTimeout = kReplyTimeout;
-    timings.loader.fwu = ks::MicFwuTimeouts{150ms, 150ms, 150ms, 150ms, 150ms, 150ms};
     timings.loader.blockRetry = ks::RetryOptions{3, 5ms, 0.25, 50ms};
     timings.reset = tidewell::MicResetTimings{300ms, kSettleTime};
     return timings;
@@ -218,6 +217,7 @@ TEST_F(MicUpdateServiceTest, AResetWhoseLinkIsLostFailsInsteadOfWaiting) {
 TEST_F(MicUpdateServiceTest, AnUnacknowledgedResetFailsWithTheCommandsError) {
     connect();
     microphone.console().silent = true;
+    timings.loader.consoleTimeout = kSilenceLimit;
     EXPECT_EQ(failureOf(updateService()->reset()), QStringLiteral("_debugCmd: no response (timeout)"));
 }
 
