@@ -50,6 +50,15 @@ protected:
         ASSERT_TRUE(waitFor([&] { return output().endsWith(QString::fromLatin1(text)); }))
             << output().right(200).toStdString();
     }
+    // More lines than the view holds, and the view following them at the end.
+    void fillPastTheView() {
+        QByteArray lines;
+        for (int i = 0; i < 200; ++i) {
+            lines += "line " + QByteArray::number(i) + "\r\n";
+        }
+        receive(lines);
+        ASSERT_TRUE(waitFor([this] { return endY() > 0 && contentY() == endY(); }));
+    }
     void typeCommand(const QString &text) {
         QQuickItem *input = findVisible(QStringLiteral("consoleInput"));
         click(input);
@@ -184,12 +193,7 @@ TEST_F(MicConsoleTest, FollowsNewTextAtTheEndAndStaysWhenScrolledUp) {
 }
 
 TEST_F(MicConsoleTest, TheScrollBarsHandleCanBeTakenAtTheEndOfItsTrack) {
-    QByteArray lines;
-    for (int i = 0; i < 200; ++i) {
-        lines += "line " + QByteArray::number(i) + "\r\n";
-    }
-    receive(lines);
-    ASSERT_TRUE(waitFor([this] { return endY() > 0 && contentY() == endY(); }));
+    ASSERT_NO_FATAL_FAILURE(fillPastTheView());
     const QQuickItem *scrollView = findVisible(QStringLiteral("consoleScroll"));
     QQuickItem *bar = nullptr;
     for (QQuickItem *child : scrollView->childItems()) {
@@ -206,12 +210,7 @@ TEST_F(MicConsoleTest, TheScrollBarsHandleCanBeTakenAtTheEndOfItsTrack) {
 }
 
 TEST_F(MicConsoleTest, AWheelTurnedUpJustAsTextArrivesAtTheEndLeavesTheEnd) {
-    QByteArray lines;
-    for (int i = 0; i < 200; ++i) {
-        lines += "line " + QByteArray::number(i) + "\r\n";
-    }
-    receive(lines);
-    ASSERT_TRUE(waitFor([this] { return endY() > 0 && contentY() == endY(); }));
+    ASSERT_NO_FATAL_FAILURE(fillPastTheView());
     // The wheel turns after the text came and before the frame that would follow it is drawn.
     auto *model = qobject_cast<tidewell::MicConsoleModel *>(findObject(QStringLiteral("micConsoleModel")));
     ASSERT_NE(model, nullptr);
