@@ -16,13 +16,10 @@ namespace testing_support {
 // The device type of the simulated devices' bootloader.
 inline constexpr quint16 kDeviceType = 0x1a2b;
 
-// A network update with the program's own limits on every answer, so that on a loaded machine a
-// late answer is still an answer and adds no retry. Short are only the pauses between attempts
-// and the wait after RESET_RUN, which every update runs out: the device restarts unanswering.
+// A network update with the program's own limits on every answer (ownBootloaderTimings).
 inline ks::LoaderTimings ownLoaderTimings() {
     ks::LoaderTimings timings;
-    timings.mcfwu.retry = fastBootloaderTimings().retry;
-    timings.mcfwu.resetRunTimeout = fastBootloaderTimings().resetRunTimeout;
+    timings.mcfwu = ownBootloaderTimings();
     return timings;
 }
 

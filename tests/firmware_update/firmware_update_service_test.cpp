@@ -76,9 +76,8 @@ protected:
         tidewell::FirmwareUpdateTimings timings;
         // Almost no pause between attempts: a target that never answers gives up after 2 s
         // instead of minutes.
-        timings.loader.mcfwu.retry = testing_support::fastBootloaderTimings().retry;
+        timings.loader.mcfwu = testing_support::ownBootloaderTimings();
         timings.loader.bootInfoTimeout = 50ms;
-        timings.loader.mcfwu.resetRunTimeout = testing_support::fastBootloaderTimings().resetRunTimeout;
         timings.restorePause = 10ms;
         auto made = std::make_unique<tidewell::FirmwareUpdateService>(
             container_, ks::Logger::get(QStringLiteral("application")), timings);

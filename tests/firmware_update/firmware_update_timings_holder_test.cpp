@@ -36,9 +36,8 @@ TEST_F(FirmwareUpdateTimingsHolderTest, TheProvidersServiceRunsWithTheHoldersLim
     timings.maxLoaders = 2;
     // Shrunk only where attempts are to spare or the wait runs out by design: one late answer to
     // the trigger or to the backup's single online check would fail the run.
-    timings.loader.mcfwu.retry = testing_support::fastBootloaderTimings().retry;
+    timings.loader.mcfwu = testing_support::ownBootloaderTimings();
     timings.loader.bootInfoTimeout = 50ms;
-    timings.loader.mcfwu.resetRunTimeout = testing_support::fastBootloaderTimings().resetRunTimeout;
     timings.restorePause = 10ms;
     container_.read(tidewell::firmwareUpdateTimingsProvider)->setState(timings);
     const auto service = container_.read(tidewell::firmwareUpdateServiceProvider);

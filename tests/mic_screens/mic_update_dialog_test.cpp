@@ -64,13 +64,17 @@ protected:
         }
         click(findVisible(QStringLiteral("openFileButton")));
     }
+    // In the open file choice, picks an archive that fits the microphone and waits until it shows.
+    void pickFittingArchive() {
+        chosen_ = archive(kPelarineType);
+        pickOnOpen(chosen_);
+        ASSERT_TRUE(waitFor([&] { return textOf(QStringLiteral("chosenPathText")) == chosen_; }));
+    }
     // Opens the dialog on a microphone without a file and chooses an archive that fits it.
     void chooseFittingArchive() {
         openDialog();
         ASSERT_TRUE(reaches(QStringLiteral("selectFile")));
-        const QString path = archive(kPelarineType);
-        pickOnOpen(path);
-        ASSERT_TRUE(waitFor([&] { return textOf(QStringLiteral("chosenPathText")) == path; }));
+        ASSERT_NO_FATAL_FAILURE(pickFittingArchive());
     }
     // Opens the dialog on a microphone that holds a firmware file and chooses "Use Existing".
     void useTheFileOnTheMicrophone() {
@@ -93,6 +97,8 @@ protected:
                    bar->property("color").value<QColor>() == QColor(QStringLiteral("#F44336"));
         }, 15s);
     }
+
+    QString chosen_;
 };
 
 struct OpeningCase {
@@ -190,13 +196,11 @@ TEST_F(MicUpdateDialogTest, AClosedPickerChangesNothing) {
     EXPECT_EQ(textOf(QStringLiteral("chosenPathText")), QStringLiteral("No file selected"));
     EXPECT_FALSE(enabled(QStringLiteral("nextButton")));
 
-    const QString chosen = archive(kPelarineType);
-    pickOnOpen(chosen);
-    ASSERT_TRUE(waitFor([&] { return textOf(QStringLiteral("chosenPathText")) == chosen; }));
+    ASSERT_NO_FATAL_FAILURE(pickFittingArchive());
     pickOnOpen(std::nullopt);
     ASSERT_TRUE(waitFor([this] { return filePicker_->asked.size() == 3; }));
     waitForFrames(2);
-    EXPECT_EQ(textOf(QStringLiteral("chosenPathText")), chosen);
+    EXPECT_EQ(textOf(QStringLiteral("chosenPathText")), chosen_);
     EXPECT_TRUE(enabled(QStringLiteral("nextButton")));
     EXPECT_FALSE(shown(QStringLiteral("snackBar")));
 }
@@ -264,9 +268,7 @@ TEST_F(MicUpdateDialogTest, AFailedTransferIsRetriedWithTheChosenFileAndItsCheck
     ASSERT_TRUE(reaches(QStringLiteral("fileExists")));
     click(findVisible(QStringLiteral("transferNewButton")));
     ASSERT_TRUE(reaches(QStringLiteral("selectFile")));
-    const QString chosen = archive(kPelarineType);
-    pickOnOpen(chosen);
-    ASSERT_TRUE(waitFor([&] { return textOf(QStringLiteral("chosenPathText")) == chosen; }));
+    ASSERT_NO_FATAL_FAILURE(pickFittingArchive());
     click(findVisible(QStringLiteral("nextButton")));
     ASSERT_TRUE(reaches(QStringLiteral("fileSelected")));
     click(findVisible(QStringLiteral("transferButton")));
@@ -274,7 +276,7 @@ TEST_F(MicUpdateDialogTest, AFailedTransferIsRetriedWithTheChosenFileAndItsCheck
 
     click(findVisible(QStringLiteral("retryUpdateButton")));
     ASSERT_TRUE(reaches(QStringLiteral("fileSelected")));
-    EXPECT_EQ(findObject(QStringLiteral("micUpdateDialogModel"))->property("chosenPath").toString(), chosen);
+    EXPECT_EQ(findObject(QStringLiteral("micUpdateDialogModel"))->property("chosenPath").toString(), chosen_);
     EXPECT_FALSE(shown(QStringLiteral("proceedButton")));
     // The battery is checked again: still low, the retry fails the same way.
     click(findVisible(QStringLiteral("transferButton")));

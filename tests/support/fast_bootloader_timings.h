@@ -19,4 +19,14 @@ inline ks::McfwuTimings fastBootloaderTimings() {
     return timings;
 }
 
+// The program's own limits on every bootloader answer, so that on a loaded machine a late answer is
+// still an answer and adds no retry. Short are only the pauses between attempts and the wait after
+// RESET_RUN, which every update runs out: the device restarts without answering.
+inline ks::McfwuTimings ownBootloaderTimings() {
+    ks::McfwuTimings timings;
+    timings.retry = fastBootloaderTimings().retry;
+    timings.resetRunTimeout = fastBootloaderTimings().resetRunTimeout;
+    return timings;
+}
+
 } // namespace testing_support

@@ -19,21 +19,18 @@ bool ExitHook::mayClose(QQuickWindow *window) {
     if (running_) {
         return false;
     }
-    const bool waitForConnect = connecting();
-    if (!waitForConnect && !container().read(micConnectionRepoProvider)->state()) {
+    if (!container().read(micConnectionRepoProvider)->state() && !connecting()) {
         return true;
     }
     setRunning(true);
-    ks::runDetached(releaseThenClose(container(), waitForConnect, QPointer<ExitHook>(this),
-                                     QPointer<QQuickWindow>(window)),
+    ks::runDetached(releaseThenClose(container(), QPointer<ExitHook>(this), QPointer<QQuickWindow>(window)),
                     [](const QString &error) { presentationLogger().severe(kFailurePrefix + error); });
     return false;
 }
 
 // A connect runs on the controller the screens watch, and holds no connection until it ends.
 bool ExitHook::connecting() {
-    return !container().read(micConnectionRepoProvider)->state() &&
-           container().holds(micConnectionControllerProvider) &&
+    return container().holds(micConnectionControllerProvider) &&
            container().read(micConnectionControllerProvider)->state().isLoading();
 }
 
@@ -51,7 +48,7 @@ QCoro::Task<> ExitHook::connectEnded(std::shared_ptr<MicConnectionController> co
 }
 
 // Never fails. The holders are read before the first wait, so holders is not used after it.
-QCoro::Task<> ExitHook::releaseThenClose(ProviderContainer &holders, bool connecting, QPointer<ExitHook> self,
+QCoro::Task<> ExitHook::releaseThenClose(ProviderContainer &holders, QPointer<ExitHook> self,
                                          QPointer<QQuickWindow> window) {
     try {
         // Watched while it waits, so the disconnect runs on the controller the screens see.
@@ -59,9 +56,9 @@ QCoro::Task<> ExitHook::releaseThenClose(ProviderContainer &holders, bool connec
         const std::shared_ptr<MicConnectionController> controller = holders.read(micConnectionControllerProvider);
         const std::shared_ptr<MicRunningTransfer> transfer = holders.read(micRunningTransferProvider);
         const std::shared_ptr<MicConnectionRepo> connection = holders.read(micConnectionRepoProvider);
-        if (connecting) {
-            // The watchdog is off from the connect's second command on: a connect that ends
-            // connected is released as any connection is.
+        if (!connection->state()) {
+            // Only a connect that runs leads here without a connection. The watchdog is off from
+            // its second command on: a connect that ends connected is released as any connection is.
             co_await connectEnded(controller);
         }
         if (connection->state()) {

@@ -46,7 +46,7 @@ protected:
 private:
     bool connecting();
     static QCoro::Task<> connectEnded(std::shared_ptr<MicConnectionController> controller);
-    static QCoro::Task<> releaseThenClose(ProviderContainer &holders, bool connecting, QPointer<ExitHook> self,
+    static QCoro::Task<> releaseThenClose(ProviderContainer &holders, QPointer<ExitHook> self,
                                           QPointer<QQuickWindow> window);
     void setRunning(bool running);
 

@@ -58,7 +58,6 @@ public:
     void setIdentity(const DeviceIdentity &identity);
     // The most characters of a new name the device keeps, as firmware with a fixed name field
     // cuts a longer one; none keeps every name whole.
-    std::optional<int> nameLimit() const { return nameLimit_; }
     void setNameLimit(std::optional<int> limit) { nameLimit_ = limit; }
 
     const CnapFaults &cnapFaults() const { return cnap_.faults(); }
